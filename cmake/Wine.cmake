@@ -1,0 +1,23 @@
+# Tests of the win32 build run under Wine, in a prefix of their own inside the
+# build folder, never the user's ~/.wine.
+set(TERVIK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+# GoogleTest for mingw, from Debian's sources.
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Creates the prefix once, before any test needs it.
+add_test(NAME wine.prefix COMMAND ${CMAKE_BINARY_DIR}/wine-run --prepare)
+set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+
+# Test programs link everything statically so Wine needs no mingw DLLs.
+function(tervik_wine_test_program target)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    target_link_libraries(${target} PRIVATE tervik_warnings)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
