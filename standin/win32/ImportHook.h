@@ -1,0 +1,13 @@
+// Swaps one imported function of a loaded module for a recorder of ours, so a
+// host or a test sees exactly what the module asked Windows for.
+#pragma once
+
+#include <windows.h>
+
+namespace standin {
+
+// Returns the function that was imported, or null when the module does not
+// import `function` from `dll`.
+void* ReplaceImport(HMODULE module, const char* dll, const char* function, void* replacement);
+
+} // namespace standin
