@@ -20,7 +20,7 @@ inline void ResetHostTable() {
 }
 
 class PluginTest : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         fw::scripted::Reset();
         ResetHostTable();
@@ -40,6 +40,15 @@ class PluginTest : public ::testing::Test {
     void TearDown() override {
         EXPECT_EQ(host.wrongIdCalls, 0) << "a host call without the plug-in's ID handle";
         fw::scripted::Reset();
+    }
+
+    // A table of cases runs each case against a fresh host and plug-in.
+    void Restart() {
+        host.~Host();
+        new (&host) standin::Host();
+        timeline.clear();
+        written.clear();
+        SetUp();
     }
 
     bool Init() { return ExtInitPlugin(host.Lookup(), host.PluginId()); }
