@@ -360,6 +360,14 @@ bool Host::Offers(const std::string& function) const {
 void Host::Restore(const std::string& function) {
     absent_.erase(function);
     failing_.erase(function);
+    failingCalls_.erase(function);
+}
+
+bool Host::Failing(const std::string& function) {
+    const int nth = ++callCounts_[function];
+    const auto nthCalls = failingCalls_.find(function);
+    return failing_.count(function) != 0 ||
+           (nthCalls != failingCalls_.end() && nthCalls->second.count(nth) != 0);
 }
 
 HostHandle Host::SetMap(Map map) {

@@ -79,6 +79,9 @@ class Host {
     // Set-up.
     void Without(const std::string& function) { absent_.insert(function); }
     void Fail(const std::string& function) { failing_.insert(function); }
+    // Fails only the nth call of the function (from 1), so a later call can
+    // fail after an earlier one succeeded: the second of two saves, say.
+    void FailCall(const std::string& function, int nth) { failingCalls_[function].insert(nth); }
     void Restore(const std::string& function);
     HostHandle SetMap(Map map);
     void RemoveMap(const std::string& name);
@@ -115,13 +118,15 @@ class Host {
   private:
     friend struct Impl;
     bool Offers(const std::string& function) const;
-    bool Failing(const std::string& function) const { return failing_.count(function) != 0; }
+    bool Failing(const std::string& function); // counts the call
     void Record(HostHandle id, const char* function, std::string args, std::string result);
     Variable* Var(HostHandle handle);
     Map* MapByHandle(HostHandle handle);
 
     std::set<std::string> absent_;
     std::set<std::string> failing_;
+    std::map<std::string, std::set<int>> failingCalls_;
+    std::map<std::string, int> callCounts_;
     std::map<HostHandle, Variable> vars_;
     std::map<HostHandle, Map> maps_;            // by handle
     std::map<std::string, HostHandle> formats_; // by extension
