@@ -43,6 +43,7 @@ std::string RandomPath(std::mt19937& rng) {
 class SweepTest : public ExportTest {};
 
 TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
+    std::set<std::string> outcomes;
     for (unsigned seed = 1; seed <= 600; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Restart();
@@ -81,6 +82,10 @@ TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
             if (IsTervikError(box.text))
                 messages.push_back(box.text);
         ASSERT_EQ(messages.size(), ok ? 0u : 1u);
+        outcomes.insert(!messages.empty() ? messages[0]
+                        : DialogsShown() == 0 || !fw::scripted::Get().nextAnswer.chosen
+                            ? "dismissed"
+                            : "exported");
 
         ASSERT_LE(host.saves.size(), 2u);
         if (!host.saves.empty()) {
@@ -119,4 +124,6 @@ TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
                 << "deleted what it did not create: " << deleted;
         }
     }
+    // The schedules reach every way out of the command, or the sweep proves little.
+    EXPECT_EQ(outcomes.size(), 9u + 2u) << "outcomes seen: " << outcomes.size();
 }
