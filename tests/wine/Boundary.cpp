@@ -1,0 +1,74 @@
+#include "tests/wine/Boundary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace pe {
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// DLLs that every 32-bit Windows has; the mingw run-times are not among them.
+bool SystemDll(const std::string& name) {
+    static const char* const allowed[] = {
+        "kernel32.dll", "user32.dll", "comdlg32.dll", "msvcrt.dll", "gdi32.dll",    "advapi32.dll",
+        "shell32.dll",  "ntdll.dll",  "comctl32.dll", "ole32.dll",  "oleaut32.dll", "version.dll"};
+    const std::string lower = Lower(name);
+    return std::find(std::begin(allowed), std::end(allowed), lower) != std::end(allowed);
+}
+
+} // namespace
+
+std::vector<std::string> BoundaryDifferences(const Image& image, std::size_t fileSize) {
+    std::vector<std::string> out;
+    auto differ = [&](const std::string& what) { out.push_back(what); };
+
+    if (image.machine != 0x014C)
+        differ("machine is " + std::to_string(image.machine) + ", not i386");
+    if ((image.characteristics & 0x2000) == 0)
+        differ("not flagged as a DLL");
+    if ((image.characteristics & 0x0100) == 0)
+        differ("not flagged as a 32-bit machine image");
+    if (image.timestamp != 0)
+        differ("link timestamp " + std::to_string(image.timestamp) + ", not 0");
+    if (fileSize >= 512 * 1024)
+        differ("file is " + std::to_string(fileSize) + " bytes, 512 KiB or more");
+
+    if (image.exportName != "Tervik.dll")
+        differ("export table names the module \"" + image.exportName + "\"");
+    if (image.ordinalBase != 1)
+        differ("ordinal base " + std::to_string(image.ordinalBase));
+
+    const std::map<std::string, std::uint32_t> wanted = {
+        {"ExtInitPlugin", 1}, {"ExtAbout", 2}, {"ExtTervik", 3}, {"_ExtGetApiVersion@0", 4}};
+    std::map<std::string, std::uint32_t> seen;
+    for (const Export& e : image.exports) {
+        const std::string label =
+            e.name.empty() ? "ordinal " + std::to_string(e.ordinal) : "\"" + e.name + "\"";
+        const auto it = wanted.find(e.name);
+        if (it == wanted.end())
+            differ("unexpected export " + label);
+        else if (it->second != e.ordinal)
+            differ("export " + label + " has ordinal " + std::to_string(e.ordinal));
+        if (e.forwarded)
+            differ("export " + label + " is forwarded");
+        if (!e.name.empty() && !seen.emplace(e.name, e.ordinal).second)
+            differ("export " + label + " appears twice");
+    }
+    for (const auto& [name, ordinal] : wanted)
+        if (seen.count(name) == 0)
+            differ("missing export \"" + name + "\" @" + std::to_string(ordinal));
+
+    for (const std::string& dll : image.imports)
+        if (!SystemDll(dll))
+            differ("imports " + dll);
+    return out;
+}
+
+} // namespace pe

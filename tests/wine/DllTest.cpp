@@ -1,0 +1,369 @@
+// The real Tervik.dll driven as the host drives it: loaded by path, its
+// exports found by name, every message box seen and answered.
+#include "tests/wine/Boxes.h"
+#include "tests/wine/WinePath.h"
+
+#include "hostapi/HostTypes.h"
+#include "standin/Host.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string g_dll; // Windows path of the product
+
+using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
+using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
+using VersionFn = const char*(HOSTCALL*)();
+
+constexpr UINT kExclamation = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kError = MB_OK | MB_ICONERROR;
+const char kAboutStart[] = "Tervik is a plugin to export the heightmap and texture in formats "
+                           "readily digestable by TV3D.\r\n\r\n";
+const char kInitFailed[] = "CTervik::ExtInitPlugin error:\r\n - cannot load Quarn functions";
+
+struct Plugin {
+    HMODULE module = nullptr;
+    InitFn init = nullptr;
+    CommandFn about = nullptr;
+    CommandFn tervik = nullptr;
+    VersionFn version = nullptr;
+};
+
+template <typename Fn> Fn Find(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+Plugin Load(const std::string& path) {
+    Plugin p;
+    p.module = LoadLibraryA(path.c_str());
+    if (!p.module)
+        return p;
+    boxes::Watch(p.module);
+    p.init = Find<InitFn>(p.module, "ExtInitPlugin");
+    p.about = Find<CommandFn>(p.module, "ExtAbout");
+    p.tervik = Find<CommandFn>(p.module, "ExtTervik");
+    p.version = Find<VersionFn>(p.module, "_ExtGetApiVersion@0");
+    return p;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// A top-level window of the calling thread, shown and made active, as a host's main window.
+HWND ActiveWindow(const char* title) {
+    static const ATOM atom = [] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TervikTestMain";
+        return RegisterClassA(&wc);
+    }();
+    (void)atom;
+    HWND window = CreateWindowA("TervikTestMain", title, WS_OVERLAPPEDWINDOW, 40, 40, 400, 300,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    Pump();
+    return window;
+}
+
+std::string Describe(const boxes::Box& box) {
+    return "box \"" + box.caption + "\" flags " + std::to_string(box.flags) + ": " + box.text;
+}
+
+// Each box came up as asked: the window showed the same caption and text.
+void ExpectShownAsAsked(const std::vector<boxes::Box>& taken) {
+    for (const boxes::Box& box : taken) {
+        SCOPED_TRACE(Describe(box));
+        EXPECT_TRUE(box.shown) << "never activated";
+        EXPECT_FALSE(box.timedOut);
+        EXPECT_EQ(box.shownCaption, box.caption);
+        EXPECT_EQ(box.shownText, box.text);
+    }
+}
+
+class Tervik : public testing::Test {
+  protected:
+    void SetUp() override {
+        plugin = Load(g_dll);
+        ASSERT_NE(plugin.module, nullptr) << g_dll << ": error " << GetLastError();
+        ASSERT_TRUE(plugin.init && plugin.about && plugin.tervik && plugin.version);
+        boxes::Taken();
+    }
+    void TearDown() override {
+        if (plugin.module)
+            FreeLibrary(plugin.module);
+    }
+
+    standin::Host host; // built before the load: it would see any call made there
+    boxes::Answerer answerer;
+    Plugin plugin;
+};
+
+TEST_F(Tervik, ExportsAreFoundByNameAndMatchTheirOrdinals) {
+    const struct {
+        const char* name;
+        WORD ordinal;
+    } exports[] = {
+        {"ExtInitPlugin", 1}, {"ExtAbout", 2}, {"ExtTervik", 3}, {"_ExtGetApiVersion@0", 4}};
+    for (const auto& e : exports) {
+        FARPROC byName = GetProcAddress(plugin.module, e.name);
+        EXPECT_NE(byName, nullptr) << e.name;
+        EXPECT_EQ(byName, GetProcAddress(plugin.module, MAKEINTRESOURCEA(e.ordinal))) << e.name;
+    }
+    for (const char* name : {"ExtGetApiVersion", "ExtGetApiVersion@0", "ExtAbout@8",
+                             "ExtInitPlugin@8", "ExtTervik@8", "DllMain"})
+        EXPECT_EQ(GetProcAddress(plugin.module, name), nullptr) << name;
+}
+
+TEST_F(Tervik, ApiVersionBeforeInitIsAConstantInReadOnlyData) {
+    const char* first = plugin.version();
+    const char* second = plugin.version();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first, "1.6");
+    EXPECT_EQ(first, second);
+
+    // The text lies in one of the module's sections that is not writable.
+    auto* base = reinterpret_cast<const BYTE*>(plugin.module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    const auto rva = static_cast<DWORD>(reinterpret_cast<const BYTE*>(first) - base);
+    const IMAGE_SECTION_HEADER* holder = nullptr;
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i)
+        if (rva >= section[i].VirtualAddress &&
+            rva - section[i].VirtualAddress < section[i].Misc.VirtualSize)
+            holder = &section[i];
+    ASSERT_NE(holder, nullptr) << "the text is not inside the module";
+    EXPECT_EQ(holder->Characteristics & IMAGE_SCN_MEM_WRITE, 0u)
+        << "in writable section " << std::string(reinterpret_cast<const char*>(holder->Name), 8);
+
+    EXPECT_TRUE(boxes::Taken().empty());
+    EXPECT_TRUE(host.lookups.empty());
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(Tervik, NeitherLoadNorUnloadCallsTheHost) {
+    EXPECT_TRUE(host.lookups.empty()) << "at load";
+    EXPECT_TRUE(host.calls.empty()) << "at load";
+    ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    host.ClearRecords();
+
+    ASSERT_TRUE(FreeLibrary(plugin.module));
+    plugin.module = nullptr;
+    EXPECT_TRUE(host.lookups.empty()) << "at unload";
+    EXPECT_TRUE(host.calls.empty()) << "at unload";
+    EXPECT_TRUE(host.reports.empty()) << "at unload";
+    EXPECT_TRUE(boxes::Taken().empty()) << "at unload";
+}
+
+TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndCallsNoHost) {
+    EXPECT_EQ(plugin.about(0, 0), 1);
+    const std::vector<boxes::Box> taken = boxes::Taken();
+    ASSERT_EQ(taken.size(), 1u);
+    const boxes::Box& box = taken[0];
+    EXPECT_EQ(box.caption, "Tervik");
+    EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONINFORMATION));
+    ASSERT_EQ(box.text.rfind(kAboutStart, 0), 0u) << box.text;
+    const std::string credits = box.text.substr(std::strlen(kAboutStart));
+    EXPECT_FALSE(credits.empty());
+    EXPECT_EQ(credits.find_first_of("\r\n"), std::string::npos) << "one closing line: " << credits;
+    ExpectShownAsAsked(taken);
+    EXPECT_TRUE(host.lookups.empty());
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(Tervik, InitRefusesANullCallbackOrAZeroIdInItsOwnWords) {
+    const struct {
+        const char* name;
+        bool withLookup;
+        HostHandle id;
+        const char* refusal;
+    } cases[] = {
+        {"null callback", false, standin::Host::kPluginId,
+         "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
+        {"ID handle 0", true, 0, "CBrennetApp::InitAPI error:\r\n - Invalid ID handle"},
+        {"both", false, 0, "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plugin.init(c.withLookup ? host.Lookup() : nullptr, c.id), 0);
+        const std::vector<boxes::Box> taken = boxes::Taken();
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(taken[0].text, c.refusal);
+        EXPECT_EQ(taken[1].text, kInitFailed);
+        for (const boxes::Box& box : taken) {
+            EXPECT_EQ(box.flags, kExclamation) << box.text;
+            EXPECT_EQ(box.caption, "Tervik");
+        }
+        ExpectShownAsAsked(taken);
+        EXPECT_TRUE(host.lookups.empty()) << "the lookup was called";
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST_F(Tervik, InitBindsEveryNameInOrderThenRegistersBothCommands) {
+    EXPECT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    EXPECT_EQ(host.lookups, standin::HostFunctionNames());
+    EXPECT_EQ(host.wrongIdCalls, 0);
+    EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"kivfunc.LoadFunc", "kivfunc.LoadFunc",
+                                                          "menu.InsertItem", "menu.InsertItem"}));
+    ASSERT_EQ(host.registrations.size(), 2u);
+    EXPECT_EQ(host.registrations[0].function, "ExtTervik");
+    EXPECT_EQ(host.registrations[0].resultType, 3u);
+    EXPECT_EQ(host.registrations[0].value, 0u);
+    EXPECT_EQ(host.registrations[1].function, "ExtAbout");
+    EXPECT_EQ(host.registrations[1].resultType, 1u);
+    EXPECT_EQ(host.registrations[1].value, 0u);
+    ASSERT_EQ(host.menu.size(), 2u);
+    EXPECT_EQ(host.menu[0].function, "ExtTervik");
+    EXPECT_EQ(host.menu[0].caption, "Tervik");
+    EXPECT_EQ(host.menu[1].function, "ExtAbout");
+    EXPECT_EQ(host.menu[1].caption, "About");
+    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(boxes::Taken().empty());
+
+    // The registered names are the exports the host will call.
+    for (const standin::Registration& r : host.registrations)
+        EXPECT_NE(GetProcAddress(plugin.module, r.function.c_str()), nullptr) << r.function;
+}
+
+TEST_F(Tervik, WithoutTheHostReporterEveryReportIsAnErrorBox) {
+    host.Without("app.ReportError");
+    host.Without("menu.InsertItem");
+    EXPECT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    const std::vector<boxes::Box> taken = boxes::Taken();
+    const std::vector<std::string> expected = {
+        "CExtAPI::GetFuncHandle error - Function not found", // app.ReportError
+        "CExtAPI::GetFuncHandle error - Function not found", // menu.InsertItem
+        "CExtAPI::menu_InsertItem error - function not found",
+        "CExtAPI::menu_InsertItem error - function not found",
+    };
+    ASSERT_EQ(taken.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(taken[i].text, expected[i]) << "box " << i;
+        EXPECT_EQ(taken[i].flags, kError) << "box " << i;
+        EXPECT_EQ(taken[i].caption, "Tervik");
+    }
+    ExpectShownAsAsked(taken);
+    EXPECT_TRUE(host.reports.empty());
+    EXPECT_EQ(host.registrations.size(), 2u);
+    EXPECT_TRUE(host.menu.empty());
+}
+
+TEST(Frame, CaptionFollowsTheFileNameOfARenamedCopy) {
+    char folder[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string copy = std::string(folder) + "Renamed.dll";
+    ASSERT_TRUE(CopyFileA(g_dll.c_str(), copy.c_str(), FALSE)) << copy;
+    {
+        boxes::Answerer answerer;
+        Plugin plugin = Load(copy);
+        ASSERT_NE(plugin.module, nullptr) << copy;
+        boxes::Taken();
+        EXPECT_EQ(plugin.about(0, 0), 1);
+        EXPECT_EQ(plugin.init(nullptr, 0), 0);
+        const std::vector<boxes::Box> taken = boxes::Taken();
+        ASSERT_EQ(taken.size(), 3u);
+        for (const boxes::Box& box : taken)
+            EXPECT_EQ(box.caption, "Renamed") << box.text;
+        ExpectShownAsAsked(taken);
+        FreeLibrary(plugin.module);
+    }
+    DeleteFileA(copy.c_str());
+}
+
+class Owner : public Tervik {
+  protected:
+    void TearDown() override {
+        for (HWND window : windows)
+            DestroyWindow(window);
+        Pump();
+        Tervik::TearDown();
+    }
+    std::vector<HWND> windows;
+};
+
+TEST_F(Owner, BoxesAreOwnedByTheActiveWindowWhichIsDisabledWhileUp) {
+    HWND main = ActiveWindow("Quarn");
+    windows.push_back(main);
+    ASSERT_EQ(GetActiveWindow(), main) << "Wine did not activate the test window";
+
+    EXPECT_EQ(plugin.about(0, 0), 1);
+    EXPECT_EQ(plugin.init(nullptr, 0), 0);
+    host.Without("app.ReportError");
+    host.Without("var.Create");
+    EXPECT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    const std::vector<boxes::Box> taken = boxes::Taken();
+    ASSERT_EQ(taken.size(), 5u) << "About, two refusals, two failed lookups";
+    for (const boxes::Box& box : taken) {
+        SCOPED_TRACE(Describe(box));
+        EXPECT_EQ(box.owner, main);
+        EXPECT_EQ(box.shownOwner, main);
+        EXPECT_TRUE(box.ownerDisabledWhileUp);
+    }
+    ExpectShownAsAsked(taken);
+    EXPECT_TRUE(IsWindowEnabled(main)) << "left disabled after the boxes";
+}
+
+TEST_F(Owner, NoActiveWindowMeansNoOwner) {
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(plugin.about(0, 0), 1);
+    const std::vector<boxes::Box> taken = boxes::Taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].owner, nullptr);
+    EXPECT_EQ(taken[0].shownOwner, nullptr);
+    ExpectShownAsAsked(taken);
+}
+
+TEST_F(Owner, AnotherThreadGetsNoOwnerEvenWithAnActiveWindow) {
+    HWND main = ActiveWindow("Quarn");
+    windows.push_back(main);
+    HWND own = nullptr;
+    HWND activeThere = nullptr;
+    HostBool result = 0;
+    std::thread other([&] {
+        boxes::Answerer threadAnswerer;
+        own = ActiveWindow("Second thread");
+        activeThere = GetActiveWindow();
+        result = plugin.about(0, 0);
+        DestroyWindow(own);
+        Pump();
+    });
+    other.join();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(activeThere, own) << "Wine did not activate the second thread's window";
+    EXPECT_EQ(result, 1);
+    const std::vector<boxes::Box> taken = boxes::Taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_NE(taken[0].thread, GetCurrentThreadId());
+    EXPECT_EQ(taken[0].owner, nullptr);
+    EXPECT_EQ(taken[0].shownOwner, nullptr);
+    ExpectShownAsAsked(taken);
+    EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s Tervik.dll\n", argv[0]);
+        return 2;
+    }
+    g_dll = WinePath(argv[1]);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,149 @@
+// The built DLL read as a file: its PE headers, export and import tables, and
+// its version resource.
+#include "tests/wine/Boundary.h"
+#include "tests/wine/PeFile.h"
+#include "tests/wine/WinePath.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_dll;      // the product
+std::string g_careless; // a DLL linked the wrong way on purpose
+
+pe::Image ReadImage(const std::string& path, std::size_t& size) {
+    std::vector<std::uint8_t> bytes;
+    pe::Image image;
+    std::string error;
+    EXPECT_TRUE(pe::ReadFile(path, bytes)) << path;
+    EXPECT_TRUE(pe::Parse(bytes, image, error)) << path << ": " << error;
+    size = bytes.size();
+    return image;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+TEST(Boundary, TerviksHeadersExportsAndImportsAreExact) {
+    std::size_t size = 0;
+    const pe::Image image = ReadImage(WinePath(g_dll), size);
+    EXPECT_EQ(image.exports.size(), 4u);
+    EXPECT_FALSE(image.imports.empty()); // a reader that finds nothing would pass the next check
+    for (const std::string& difference : pe::BoundaryDifferences(image, size))
+        ADD_FAILURE() << difference;
+}
+
+TEST(Boundary, ACarelessBuildFailsTheCheckForEachFault) {
+    std::size_t size = 0;
+    const pe::Image image = ReadImage(WinePath(g_careless), size);
+    const std::vector<std::string> found = pe::BoundaryDifferences(image, size);
+    std::string all;
+    for (const std::string& line : found)
+        all += "\n  " + line;
+    SCOPED_TRACE("differences:" + all);
+    EXPECT_TRUE(Contains(found, "export table names the module \"Careless.dll\""));
+    EXPECT_TRUE(Contains(found, "unexpected export \"ExtAbout@8\""));
+    EXPECT_TRUE(Contains(found, "unexpected export \"ExtGetApiVersion@0\""));
+    EXPECT_TRUE(Contains(found, "missing export \"ExtInitPlugin\" @1"));
+    EXPECT_TRUE(Contains(found, "missing export \"_ExtGetApiVersion@0\" @4"));
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& line) {
+        return line.rfind("imports libstdc++", 0) == 0 || line.rfind("imports libgcc", 0) == 0;
+    }));
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& line) {
+        return line.rfind("link timestamp", 0) == 0;
+    }));
+}
+
+TEST(Boundary, DamagedBytesAreRefusedNotMisread) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(pe::ReadFile(WinePath(g_dll), bytes));
+    pe::Image image;
+    std::string error;
+    const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 0x200);
+    EXPECT_FALSE(pe::Parse(header, image, error)) << "sections beyond the end were read";
+    std::vector<std::uint8_t> noSignature = bytes;
+    noSignature[0] = 'X';
+    EXPECT_FALSE(pe::Parse(noSignature, image, error));
+}
+
+struct Version {
+    std::vector<char> block;
+    bool ok = false;
+};
+
+Version ReadVersion(const std::string& path) {
+    Version v;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0)
+        return v;
+    v.block.resize(size);
+    v.ok = GetFileVersionInfoA(path.c_str(), 0, size, v.block.data()) != FALSE;
+    return v;
+}
+
+TEST(VersionResource, FixedVersionsAndTranslation) {
+    Version v = ReadVersion(WinePath(g_dll));
+    ASSERT_TRUE(v.ok) << "no version resource";
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(v.block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+
+    WORD* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueA(v.block.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    ASSERT_EQ(length, 4u) << "one language and code page";
+    EXPECT_EQ(translation[0], 0x0409);
+    EXPECT_EQ(translation[1], 1200);
+}
+
+TEST(VersionResource, StringTable) {
+    Version v = ReadVersion(WinePath(g_dll));
+    ASSERT_TRUE(v.ok) << "no version resource";
+    const struct {
+        const char* key;
+        const char* value;
+    } strings[] = {
+        {"FileVersion", "1.0.0.1"},     {"ProductVersion", "1.0.0.1"},
+        {"InternalName", "Tervik.dll"}, {"OriginalFilename", "Tervik.dll"},
+        {"ProductName", "Tervik.dll"},  {"FileDescription", "TV3D exporter for Quarn"},
+    };
+    for (const auto& s : strings) {
+        const std::string query = std::string("\\StringFileInfo\\040904B0\\") + s.key;
+        char* text = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueA(v.block.data(), query.c_str(), reinterpret_cast<void**>(&text),
+                            &length)) {
+            ADD_FAILURE() << s.key << " missing";
+            continue;
+        }
+        EXPECT_STREQ(text, s.value) << s.key;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s Tervik.dll Careless.dll\n", argv[0]);
+        return 2;
+    }
+    g_dll = argv[1];
+    g_careless = argv[2];
+    return RUN_ALL_TESTS();
+}
