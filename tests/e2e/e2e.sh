@@ -1,0 +1,287 @@
+#!/usr/bin/env bash
+# One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
+# the case checks the host's transcript, its exit status and the files on disk.
+# Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
+# NO_INIT_DLL, EXPECTED and WORK come from CTest.
+set -u
+name=$1
+shift
+dir="$WORK/$name"
+rm -rf "$dir"
+mkdir -p "$dir/out"
+out="$dir/stdout.txt"
+err="$dir/stderr.txt"
+failures=0
+status=0
+
+fail() {
+    echo "FAIL [$name]: $*"
+    failures=$((failures + 1))
+}
+
+# Z:\... for a Unix path; Wine maps Z: to /.
+winpath() {
+    local p
+    p=$(realpath -m "$1")
+    echo "Z:${p//\//\\}"
+}
+
+host() {
+    "$WINE_RUN" "$QUARN_HOST" --timeout 30 "$@" >"$out" 2>"$err"
+    status=$?
+    # The transcript's line ends are Windows ones.
+    sed -i 's/\r$//' "$out"
+}
+
+export_to() { # base name in out/, extra options...
+    local base=$1
+    shift
+    host --run Tervik --answer-save "$(winpath "$dir/out/$base")" "$@" "$(winpath "$TERVIK_DLL")"
+}
+
+expect_status() {
+    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(tail -n 3 "$err"))"
+}
+
+expect_line() { # a whole line, literally
+    grep -Fxq -- "$1" "$out" || fail "no line: $1"
+}
+
+expect_prefix() { # a line that starts with this text
+    awk -v s="$1" 'index($0, s) == 1 { found = 1 } END { exit !found }' "$out" ||
+        fail "no line starting: $1"
+}
+
+expect_match() { # a line matching an extended regex
+    grep -Eq -- "$1" "$out" || fail "no line matching: $1"
+}
+
+expect_none() { # no line matching an extended regex
+    if grep -Eq -- "$1" "$out"; then fail "unexpected line: $(grep -E -m1 -- "$1" "$out")"; fi
+}
+
+expect_count() { # regex, count
+    local n
+    n=$(grep -Ec -- "$1" "$out")
+    [ "$n" -eq "$2" ] || fail "$n lines matching $1, expected $2"
+}
+
+# Each argument is a line prefix; they must appear in this order.
+expect_order() {
+    awk 'BEGIN { for (i = 1; i < ARGC; i++) want[i] = ARGV[i]; n = ARGC - 1; ARGC = 1; k = 1 }
+         k <= n && index($0, want[k]) == 1 { k++ }
+         END { if (k <= n) { print "missing in order: " want[k]; exit 1 } }' "$@" <"$out" ||
+        fail "lines out of order (see $out)"
+}
+
+expect_files() { # the exact set of files in out/
+    local have
+    have=$(cd "$dir/out" && ls | sort | tr '\n' ' ')
+    [ "$have" = "$* " ] || [ "$have" = "$*" ] || fail "files in out/: '$have', expected '$*'"
+}
+
+# Decodes the whole image (the unique-colour count reads every pixel) and
+# checks its size and kind; a real terrain has many levels, not a flat fill.
+expect_image() { # file, width, height, Grayscale|TrueColor
+    local info
+    if ! info=$(identify -format '%m %w %h %[type] %k' "$1" 2>&1); then
+        fail "$1 does not decode: $info"
+        return
+    fi
+    read -r format width height type colours <<<"$info"
+    [ "$format $width $height $type" = "BMP3 $2 $3 $4" ] ||
+        [ "$format $width $height $type" = "BMP $2 $3 $4" ] ||
+        fail "$1 is '$format $width $height $type', expected a $2x$3 $4 bitmap"
+    [ "$colours" -gt 16 ] || fail "$1 has only $colours colours"
+}
+
+request='save dialog request: size=76 flags=0x80006 owner=host filter="Bitmap images (*.bmp)\0*.bmp\0" filter-index=1 defext="bmp" buffer=260 file="" title=null folder=null'
+about='plug-in box "Tervik" icon=information flags=0x40 (information) owner=host host-window=disabled text="Tervik is a plugin to export the heightmap and texture in formats readily digestable by TV3D.\r\n\r\n'
+notFound='CExtAPI::GetFuncHandle error - Function not found'
+dll=$(winpath "$TERVIK_DLL")
+outwin=$(winpath "$dir/out")
+
+case "$name" in
+init)
+    # Version before init, all 97 lookups in order, both registrations before
+    # either menu entry, the menu as built, and no host call at load or unload.
+    host --quit "$dll"
+    expect_status 0
+    diff -u "$EXPECTED/init.txt" "$out" || fail "transcript differs from expected/init.txt"
+    ;;
+about)
+    host --run About "$dll"
+    expect_status 0
+    expect_order 'run "About": ExtAbout(' "$about" 'run "About" = true, result variable (type 1) unset'
+    expect_count '^plug-in box ' 1
+    # About makes no host call.
+    awk '/^run "About": /{on=1; next} /^run "About" = /{on=0} on && /^call /{exit 1}' "$out" ||
+        fail "host call during About"
+    ;;
+renamed)
+    # The box caption follows the file name the module was loaded under.
+    cp "$TERVIK_DLL" "$dir/Brennet.dll"
+    host --run About "$(winpath "$dir/Brennet.dll")"
+    expect_status 0
+    expect_line 'load "Brennet.dll"'
+    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40 (information) owner=host '
+    ;;
+reports-without-reporter)
+    # Without "app.ReportError" every report is a box of the plug-in's own, error icon, owned by the host.
+    export_to t.bmp --without app.ReportError --without map.SaveFile
+    expect_status 0
+    box='plug-in box "Tervik" icon=error flags=0x10 (error) owner=host host-window=disabled text='
+    expect_order 'lookup "app.ReportError" = missing' "$box\"$notFound\" answer=OK" \
+        'lookup "map.SaveFile" = missing' "$box\"$notFound\" answer=OK" 'init = true' \
+        "$box\"CExtAPI::map_SaveFile error - function not found\" answer=OK" \
+        "$box\"Tervik error:\\r\\n - error calling SaveFile for heightfield.\" answer=OK" \
+        'run "Tervik" = false, result variable (type 3) = 0'
+    expect_count '^plug-in box ' 4
+    expect_none '^call app\.ReportError'
+    expect_files
+    ;;
+reports-to-host)
+    # With it, reports reach the host, which shows them in a box of its own.
+    export_to t.bmp --without map.SaveFile
+    expect_status 0
+    expect_order 'lookup "map.SaveFile" = missing' "call app.ReportError(\"$notFound\")" \
+        "host box \"Quarn\" icon=error flags=0x10 (error) owner=host host-window=disabled text=\"$notFound\" answer=OK" \
+        'init = true' 'call app.ReportError("CExtAPI::map_SaveFile error - function not found")' \
+        'call app.ReportError("Tervik error:\r\n - error calling SaveFile for heightfield.")' \
+        'run "Tervik" = false, result variable (type 3) = 0'
+    expect_none '^plug-in box '
+    expect_files
+    ;;
+export)
+    export_to terrain.bmp
+    expect_status 0
+    expect_order "$request" "save dialog \"Save As\" owner=host answer=\"${outwin//\\/\\\\}\\\\terrain.bmp\"" \
+        "save dialog = OK \"${outwin//\\/\\\\}\\\\terrain.bmp\"" \
+        "call map.SaveFile(4098, \"${outwin//\\/\\\\}\\\\terrain-HM.bmp\", " \
+        "call map.SaveFile(4099, \"${outwin//\\/\\\\}\\\\terrain-TX.bmp\", " \
+        'run "Tervik" = true, result variable (type 3) = 1'
+    expect_none 'box '
+    expect_files terrain-HM.bmp terrain-TX.bmp
+    expect_image "$dir/out/terrain-HM.bmp" 256 256 Grayscale
+    expect_image "$dir/out/terrain-TX.bmp" 256 256 TrueColor
+    ;;
+no-extension)
+    # The dialog adds the default extension to a name typed without one.
+    export_to x
+    expect_status 0
+    expect_line "save dialog = OK \"${outwin//\\/\\\\}\\\\x.bmp\""
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_files x-HM.bmp x-TX.bmp
+    ;;
+overwrite-yes)
+    # Choosing an earlier heightmap asks first; Yes writes the pair again.
+    export_to terrain.bmp
+    expect_none '^system box '
+    rm "$dir/out/terrain-TX.bmp"
+    export_to terrain-HM.bmp --overwrite yes
+    expect_status 0
+    expect_order 'save dialog "Save As" owner=host answer=' 'system box ' \
+        "save dialog = OK \"${outwin//\\/\\\\}\\\\terrain-HM.bmp\"" \
+        'run "Tervik" = true, result variable (type 3) = 1'
+    expect_match '^system box ".*" icon=[a-z]+ owner=save-dialog host-window=disabled text=".+" answer=Yes$'
+    expect_files terrain-HM.bmp terrain-TX.bmp
+    expect_image "$dir/out/terrain-TX.bmp" 256 256 TrueColor
+    ;;
+overwrite-no)
+    # No keeps the dialog open; dismissing it then leaves the earlier pair alone.
+    export_to terrain.bmp
+    before=$(cd "$dir/out" && md5sum *)
+    export_to terrain-HM.bmp --overwrite no
+    expect_status 0
+    expect_order 'save dialog "Save As" owner=host answer=' 'system box ' \
+        'save dialog "Save As" owner=host still open answer=Cancel' 'save dialog = dismissed' \
+        'run "Tervik" = true, result variable (type 3) = 0'
+    expect_match '^system box ".*" icon=[a-z]+ owner=save-dialog host-window=disabled text=".+" answer=No$'
+    expect_none '^call (file\.GetFilenameNoExt|map\.SaveFile)'
+    [ "$(cd "$dir/out" && md5sum *)" = "$before" ] || fail "the earlier files changed"
+    ;;
+cancel)
+    # Dismissal: true, result false, nothing written, no message.
+    host --run Tervik --cancel-save "$dll"
+    expect_status 0
+    expect_order "$request" 'save dialog "Save As" owner=host answer=Cancel' 'save dialog = dismissed' \
+        'run "Tervik" = true, result variable (type 3) = 0'
+    expect_none '^call (file\.GetFilenameNoExt|map\.SaveFile|app\.ReportError)'
+    expect_none 'box '
+    expect_files
+    ;;
+texture-save-fails)
+    # Only the second save fails: the heightmap stays, the command says what failed.
+    export_to f.bmp --fail map.SaveFile:2
+    expect_status 0
+    expect_order 'call map.SaveFile(4098, ' 'call map.SaveFile(4099, ' \
+        'call app.ReportError("Tervik error:\r\n - error calling SaveFile for texture map.")' \
+        'run "Tervik" = false, result variable (type 3) = 0'
+    expect_match '^call map\.SaveFile\(4098, .*\) = true$'
+    expect_match '^call map\.SaveFile\(4099, .*\) = false$'
+    expect_files f-HM.bmp
+    expect_image "$dir/out/f-HM.bmp" 256 256 Grayscale
+    ;;
+heightfield-file)
+    # A heightfield from an image: the bitmaps take its size.
+    convert -size 96x64 gradient:black-white -swirl 90 "$dir/hf.png" || fail "cannot make hf.png"
+    export_to hf.bmp --heightfield "$(winpath "$dir/hf.png")"
+    expect_status 0
+    expect_line 'project: HF 96x64, TX 96x64'
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_image "$dir/out/hf-HM.bmp" 96 64 Grayscale
+    expect_image "$dir/out/hf-TX.bmp" 96 64 TrueColor
+    ;;
+project.*)
+    # A project the export refuses: its message, false, and no dialog.
+    read -r -a option <<<"$1"
+    export_to p.bmp "${option[@]}"
+    expect_status 0
+    expect_line "call app.ReportError(\"Tervik error:\\r\\n - $2\")"
+    expect_line 'run "Tervik" = false, result variable (type 3) = 0'
+    expect_none '^save dialog'
+    expect_files
+    ;;
+error.*)
+    kind=$1
+    code=$2
+    message=$3
+    target=$dll
+    args=(--run About)
+    case "$kind" in
+    missing) target=$(winpath "$dir/nowhere/Tervik.dll") ;;
+    text)
+        echo "not a plug-in" >"$dir/Tervik.dll"
+        target=$(winpath "$dir/Tervik.dll")
+        ;;
+    64bit)
+        # The header of a build for x86-64 (no such compiler here): machine 0x8664.
+        cp "$TERVIK_DLL" "$dir/Tervik.dll"
+        pe=$(od -An -t u4 -j 60 -N 4 "$dir/Tervik.dll" | tr -d ' ')
+        printf '\x64\x86' | dd of="$dir/Tervik.dll" bs=1 seek=$((pe + 4)) conv=notrunc status=none
+        target=$(winpath "$dir/Tervik.dll")
+        ;;
+    program) target=$(winpath "$QUARN_HOST") ;;
+    noinit) target=$(winpath "$NO_INIT_DLL") ;;
+    falseinit) target=$(winpath "$FALSE_INIT_DLL") ;;
+    caption) args=(--run Nope) ;;
+    esac
+    host "${args[@]}" "$target"
+    expect_status "$code"
+    grep -Fq -- "QuarnHost: error: " "$err" || fail "no error line on stderr"
+    grep -Fq -- "$message" "$err" || fail "stderr lacks '$message': $(cat "$err")"
+    expect_none '^run '
+    [ "$kind" != falseinit ] || expect_line 'init = false'
+    [ "$kind" != caption ] || expect_line 'menu "Plug-ins": "Tervik", "About"'
+    ;;
+*)
+    fail "no such case"
+    ;;
+esac
+
+[ "$failures" -eq 0 ] || {
+    echo "--- transcript ($out)"
+    cat "$out"
+    exit 1
+}
+echo "ok: $name"
