@@ -52,8 +52,12 @@ int main(int argc, char** argv) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = "ShowAboutMain";
     RegisterClassA(&wc);
-    HWND main = CreateWindowA("ShowAboutMain", "Quarn", WS_OVERLAPPEDWINDOW, 0, 0, 640, 400,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+    // Centred like the box, so the box is seen in front of it.
+    const int width = 720, height = 480;
+    HWND main = CreateWindowA("ShowAboutMain", "Quarn", WS_OVERLAPPEDWINDOW,
+                              (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr,
+                              nullptr, wc.hInstance, nullptr);
     ShowWindow(main, SW_SHOWNORMAL);
     SetForegroundWindow(main);
     UpdateWindow(main);
