@@ -70,7 +70,7 @@ HMODULE g_plugin = nullptr;
 HWND g_main = nullptr;
 HMENU g_pluginsMenu = nullptr;
 HWND g_saveDialog = nullptr;
-bool g_overwriteRefused = false;
+bool g_answerRefused = false; // a box refused the dialog's answer; the dialog stays
 std::set<HWND> g_seen;
 int g_exitCode = kExitOk;
 
@@ -204,13 +204,16 @@ void OnBoxActivated(HWND box) {
     GetDlgItemTextA(box, kBoxText, text, sizeof text);
     line += " text=" + standin::Quote(text);
     if (g_opt.Scripted()) {
+        const bool fromDialog = GetWindow(box, GW_OWNER) == g_saveDialog && g_saveDialog;
         if (GetDlgItem(box, IDYES)) {
             // The only question a plug-in run brings up is the dialog's overwrite question.
             const bool yes = g_opt.overwrite;
-            g_overwriteRefused = !yes;
+            g_answerRefused = fromDialog && !yes;
             line += yes ? " answer=Yes" : " answer=No";
             Answer(box, yes ? IDYES : IDNO);
         } else {
+            // A complaint of the dialog's own (a folder that is not there, say).
+            g_answerRefused = fromDialog;
             line += " answer=OK";
             Answer(box, IDOK);
         }
@@ -220,7 +223,7 @@ void OnBoxActivated(HWND box) {
 
 void OnSaveDialogActivated(HWND dialog) {
     const bool again = g_saveDialog == dialog;
-    if (again && !g_overwriteRefused)
+    if (again && !g_answerRefused)
         return; // focus coming back after a box, nothing to answer
     g_saveDialog = dialog;
     std::string line = "save dialog " + standin::Quote(WindowText(dialog).c_str()) +
@@ -237,7 +240,7 @@ void OnSaveDialogActivated(HWND dialog) {
             line += " answer=Cancel";
             Answer(dialog, IDCANCEL);
         }
-        g_overwriteRefused = false;
+        g_answerRefused = false;
     }
     Print(line);
 }
@@ -287,7 +290,7 @@ BOOL WINAPI PluginGetSaveFileName(LPOPENFILENAMEA ofn) {
           " title=" + standin::Quote(ofn->lpstrTitle) +
           " folder=" + standin::Quote(ofn->lpstrInitialDir));
     g_saveDialog = nullptr;
-    g_overwriteRefused = false;
+    g_answerRefused = false;
     const BOOL chosen = g_getSaveFileName(ofn);
     if (chosen)
         Print("save dialog = OK " + standin::Quote(ofn->lpstrFile));
@@ -514,7 +517,7 @@ int ParseOptions(int argc, char** argv) {
             g_opt.run.push_back(v);
         } else if (arg == "--quit") {
             g_opt.quit = true;
-        } else if (arg == "--answer-save" && value(g_opt.answerPath)) {
+        } else if (arg == "--answer-save" && value(g_opt.answerPath) && !g_opt.answerPath.empty()) {
             g_opt.answer = true;
         } else if (arg == "--cancel-save") {
             g_opt.cancelSave = true;

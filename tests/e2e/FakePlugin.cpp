@@ -1,17 +1,48 @@
-// Plug-ins that a real Quarn would refuse, to see the host program's error exits.
+// Plug-ins that a real Quarn would refuse or that misbehave, to see the host
+// program's error exits.
 #include "hostapi/HostTypes.h"
+
+#include <windows.h>
+
+namespace {
+
+template <class F> F HostFunction(HostLookupFn lookup, HostHandle id, const char* name) {
+    return reinterpret_cast<F>(lookup(id, name));
+}
+
+using LoadFunc = std::uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, std::uint32_t);
+using InsertItem = HostBool(HOSTCALL*)(HostHandle, const char*, const char*);
+
+} // namespace
 
 #ifdef FAKE_INIT_RESULT
 // Registers one command, then says that init failed: the host must not go on.
 extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
-    using LoadFunc = std::uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, std::uint32_t);
-    if (void* load = lookup(id, "kivfunc.LoadFunc"))
-        reinterpret_cast<LoadFunc>(load)(id, "ExtAbout", HostType::Result, 0);
+    if (auto load = HostFunction<LoadFunc>(lookup, id, "kivfunc.LoadFunc"))
+        load(id, "ExtAbout", HostType::Result, 0);
     return FAKE_INIT_RESULT;
 }
 #endif
 
-// Present in both, so the missing one is the only thing wrong.
+#ifdef FAKE_HANG
+// A command that never returns: only the host's fallback timer ends the run.
+extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
+    auto load = HostFunction<LoadFunc>(lookup, id, "kivfunc.LoadFunc");
+    auto insert = HostFunction<InsertItem>(lookup, id, "menu.InsertItem");
+    if (!load || !insert)
+        return false;
+    load(id, "ExtHang", HostType::Bool, 0);
+    insert(id, "ExtHang", "Hang");
+    return true;
+}
+
+extern "C" __declspec(dllexport) bool HOSTCALL ExtHang(HostHandle, HostHandle) {
+    for (;;)
+        Sleep(1000);
+}
+#endif
+
+// Present in every variant, so a missing ExtInitPlugin is the only thing wrong.
 extern "C" __declspec(dllexport) bool HOSTCALL ExtAbout(HostHandle, HostHandle) {
     return true;
 }

@@ -2,7 +2,7 @@
 # One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
 # the case checks the host's transcript, its exit status and the files on disk.
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
-# NO_INIT_DLL, EXPECTED and WORK come from CTest.
+# NO_INIT_DLL, HANG_DLL, EXPECTED and WORK come from CTest.
 set -u
 name=$1
 shift
@@ -265,12 +265,16 @@ error.*)
     noinit) target=$(winpath "$NO_INIT_DLL") ;;
     falseinit) target=$(winpath "$FALSE_INIT_DLL") ;;
     caption) args=(--run Nope) ;;
+    hang)
+        target=$(winpath "$HANG_DLL")
+        args=(--run Hang --timeout 3)
+        ;;
     esac
     host "${args[@]}" "$target"
     expect_status "$code"
     grep -Fq -- "QuarnHost: error: " "$err" || fail "no error line on stderr"
     grep -Fq -- "$message" "$err" || fail "stderr lacks '$message': $(cat "$err")"
-    expect_none '^run '
+    [ "$kind" = hang ] || expect_none '^run '
     [ "$kind" != falseinit ] || expect_line 'init = false'
     [ "$kind" != caption ] || expect_line 'menu "Plug-ins": "Tervik", "About"'
     ;;
