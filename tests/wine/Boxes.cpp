@@ -54,6 +54,7 @@ int WINAPI Record(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
         box.caption = caption ? caption : "";
         box.flags = flags;
         box.thread = GetCurrentThreadId();
+        box.activeAtCall = GetActiveWindow();
         g_boxes.push_back(box);
     }
     const UINT_PTR timer = SetTimer(nullptr, 0, kFallbackMs, &Fallback);

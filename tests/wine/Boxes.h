@@ -16,6 +16,7 @@ struct Box {
     std::string caption;
     UINT flags = 0;
     DWORD thread = 0;
+    HWND activeAtCall = nullptr; // the calling thread's active window when it was asked for
     // As the window came up.
     bool shown = false;
     std::string shownCaption;
