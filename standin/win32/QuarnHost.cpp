@@ -635,15 +635,15 @@ int SetUpProject(standin::Host& host) {
                                  (g_opt.unflag.count("TX") ? " unflagged" : "")));
     for (const std::string& name : g_opt.without)
         host.Without(name);
-    for (const std::string& spec : g_opt.fail) {
-        const auto colon = spec.find(':');
+    for (const std::string& fault : g_opt.fail) {
+        const auto colon = fault.find(':');
         int nth = 0;
         if (colon == std::string::npos)
-            host.Fail(spec);
-        else if (ParseNumber(spec.c_str() + colon + 1, nth) && nth > 0)
-            host.FailCall(spec.substr(0, colon), nth);
+            host.Fail(fault);
+        else if (ParseNumber(fault.c_str() + colon + 1, nth) && nth > 0)
+            host.FailCall(fault.substr(0, colon), nth);
         else
-            return Fatal(kExitUsage, "--fail " + spec + ": expected NAME or NAME:N");
+            return Fatal(kExitUsage, "--fail " + fault + ": expected NAME or NAME:N");
     }
     return -1;
 }
