@@ -263,3 +263,11 @@ TEST_F(ExportTest, AHostWithoutCreateTempStopsAtTheFormat) {
     EXPECT_EQ(DialogsShown(), 0u);
     EXPECT_TRUE(Logged("var.Delete(0) = false")) << "the look-up deletes what it got";
 }
+
+TEST_F(ExportTest, NothingUnwindsIntoTheHost) {
+    AnswerDialog("C:\\maps\\terrain.bmp");
+    host.writer = [](const standin::Map&, const std::string&) -> bool { throw std::bad_alloc(); };
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(ResultValue(), kFalse);
+    EXPECT_EQ(host.LiveTemporaries(), 0u) << "the holders still let go of the name variable";
+}
