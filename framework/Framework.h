@@ -55,12 +55,10 @@ class CString {
 
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int GetLength() const { return static_cast<int>(m_text.size()); }
-    bool IsEmpty() const { return m_text.empty(); }
     CString Left(int count) const;
     CString Right(int count) const;
     operator const char*() const { return m_text.c_str(); }
     bool operator==(const char* other) const { return m_text == (other ? other : ""); }
-    bool operator!=(const char* other) const { return !(*this == other); }
 
   private:
     std::string m_text;

@@ -357,16 +357,11 @@ bool Host::Offers(const std::string& function) const {
     return absent_.count(function) == 0 && Impl::Address(function) != nullptr;
 }
 
-void Host::Restore(const std::string& function) {
-    absent_.erase(function);
-    failing_.erase(function);
-    failingCalls_.erase(function);
-}
-
 bool Host::Failing(const std::string& function) {
     const int nth = ++callCounts_[function];
+    const auto from = failingFrom_.find(function);
     const auto nthCalls = failingCalls_.find(function);
-    return failing_.count(function) != 0 ||
+    return (from != failingFrom_.end() && nth >= from->second) ||
            (nthCalls != failingCalls_.end() && nthCalls->second.count(nth) != 0);
 }
 

@@ -78,11 +78,12 @@ class Host {
 
     // Set-up.
     void Without(const std::string& function) { absent_.insert(function); }
-    void Fail(const std::string& function) { failing_.insert(function); }
+    void Fail(const std::string& function) { FailFrom(function, 1); }
+    // Fails every call of the function from the nth on (from 1).
+    void FailFrom(const std::string& function, int nth) { failingFrom_[function] = nth; }
     // Fails only the nth call of the function (from 1), so a later call can
     // fail after an earlier one succeeded: the second of two saves, say.
     void FailCall(const std::string& function, int nth) { failingCalls_[function].insert(nth); }
-    void Restore(const std::string& function);
     HostHandle SetMap(Map map);
     void RemoveMap(const std::string& name);
     Map* FindMap(const std::string& name);
@@ -124,7 +125,7 @@ class Host {
     Map* MapByHandle(HostHandle handle);
 
     std::set<std::string> absent_;
-    std::set<std::string> failing_;
+    std::map<std::string, int> failingFrom_;
     std::map<std::string, std::set<int>> failingCalls_;
     std::map<std::string, int> callCounts_;
     std::map<HostHandle, Variable> vars_;

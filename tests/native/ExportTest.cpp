@@ -84,13 +84,13 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          {},
          "format.GetFormatByExt"},
         {"no heightfield format",
-         [](ExportTest& t) { t.FailAfter("format.GetFormatByExt", 0); },
+         [](ExportTest& t) { t.host.Fail("format.GetFormatByExt"); },
          "Tervik error:\r\n - cannot get heightfield bitmap format.",
          false,
          {},
          "file.GetFilenameNoExt"},
         {"no texture format",
-         [](ExportTest& t) { t.FailAfter("format.GetFormatByExt", 1); },
+         [](ExportTest& t) { t.host.FailFrom("format.GetFormatByExt", 2); },
          "Tervik error:\r\n - cannot get texture map bitmap format.",
          false,
          {},
@@ -108,7 +108,7 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          {"HF"},
          ""},
         {"texture not saved",
-         [](ExportTest& t) { t.FailAfter("map.SaveFile", 1); },
+         [](ExportTest& t) { t.host.FailFrom("map.SaveFile", 2); },
          "Tervik error:\r\n - error calling SaveFile for texture map.",
          true,
          {"HF", "TX"},
@@ -208,7 +208,7 @@ TEST_F(ExportTest, ANameWithoutTextIsAFailureNotTwoStrayFiles) {
         {"no text",
          [](ExportTest& t) {
              t.AnswerDialog("C:\\maps\\terrain.bmp");
-             t.FailAfter("str.GetText", 2); // the format look-ups read theirs first
+             t.host.FailFrom("str.GetText", 3); // the format look-ups read theirs first
          }},
     };
     for (const auto& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(ExportTest, ANameWithoutTextIsAFailureNotTwoStrayFiles) {
         EXPECT_FALSE(Run());
         EXPECT_EQ(host.reports,
                   std::vector<std::string>{"Tervik error:\r\n - error calling GetFilenameNoExt."});
-        EXPECT_FALSE(Called("map.SaveFile"));
+        EXPECT_FALSE(Logged("map.SaveFile("));
         EXPECT_EQ(ResultValue(), kFalse);
         EXPECT_EQ(host.calls.back().function, "var.Delete") << "the name variable is deleted";
         EXPECT_EQ(host.LiveTemporaries(), 0u);
@@ -228,7 +228,7 @@ TEST_F(ExportTest, ANameWithoutTextIsAFailureNotTwoStrayFiles) {
 TEST_F(ExportTest, WithoutAResultVariableTheReturnValueTells) {
     AnswerDialog("C:\\maps\\terrain.bmp");
     EXPECT_TRUE(ExtTervik(0, 0));
-    EXPECT_FALSE(Called("var.SetValueEx"));
+    EXPECT_FALSE(Logged("var.SetValueEx("));
     EXPECT_EQ(written.size(), 2u);
     Clear();
     host.RemoveMap("HF");

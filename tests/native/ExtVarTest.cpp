@@ -7,8 +7,7 @@ class ExtVarTest : public PluginTest {
     void SetUp() override {
         PluginTest::SetUp();
         ASSERT_TRUE(theAPI.InitAPI(host.Lookup(), host.PluginId()));
-        AddProject();
-        hf = host.SetMap(*host.FindMap("HF"));
+        hf = AddProject();
         host.ClearRecords();
     }
     HostHandle hf = 0;

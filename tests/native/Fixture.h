@@ -54,10 +54,11 @@ class PluginTest : public ::testing::Test {
     bool Init() { return ExtInitPlugin(host.Lookup(), host.PluginId()); }
 
     // Small maps: the plug-in never looks at pixels.
-    void AddProject() {
+    // Returns the heightfield's handle.
+    HostHandle AddProject() {
         standin::Map hf = standin::GeneratedHeightfield(8, 1);
         host.SetMap(standin::TextureFor(hf));
-        host.SetMap(hf);
+        return host.SetMap(hf);
     }
 
     void AnswerDialog(const std::string& path) { fw::scripted::Get().nextAnswer = {true, path}; }

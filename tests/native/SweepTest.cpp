@@ -63,7 +63,7 @@ TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
             if (roll < 6)
                 host.Without(function);
             else if (roll < 12)
-                FailAfter(function, static_cast<int>(rng() % 4)); // from a random call on
+                host.FailFrom(function, 1 + static_cast<int>(rng() % 4)); // from a random call on
         }
         ASSERT_TRUE(Init());
         Clear();
