@@ -7,13 +7,37 @@
 
 namespace {
 
-constexpr std::uint32_t kInitialisedFlag = 1;
+constexpr uint32_t kInitialisedFlag = 1;
 const char kBitmapExt[] = "bmp";
 const char kFilter[] = "Bitmap images (*.bmp)|*.bmp|";
+
+const char kOutOfMemory[] = "Tervik error:\r\n - out of memory.";
 
 bool Fail(const char* message) {
     theAPI.ReportError(message);
     return false;
+}
+
+// Every way the dialog can end without a name. Only a plain dismissal is no
+// failure; a name the host cannot take is refused rather than passed on as a
+// look-alike or cut short.
+bool DialogEnded(const CFileDialog& dialog) {
+    switch (dialog.GetFailure()) {
+    case fw::DialogFailure::None:
+        return true;
+    case fw::DialogFailure::NameTooLong:
+        return Fail("Tervik error:\r\n - file name is too long.");
+    case fw::DialogFailure::NameNotInCodePage:
+        return Fail("Tervik error:\r\n - file name has characters outside the system code page.");
+    case fw::DialogFailure::OutOfMemory:
+        return Fail(kOutOfMemory);
+    case fw::DialogFailure::SystemError:
+        break;
+    }
+    CString message;
+    message.Format("Tervik error:\r\n - save dialog failed (error 0x%04X).",
+                   static_cast<unsigned>(dialog.GetError()));
+    return Fail(message.IsOutOfMemory() ? kOutOfMemory : static_cast<const char*>(message));
 }
 
 // The chosen name less one trailing "-HM", so picking an earlier heightmap
@@ -21,6 +45,8 @@ bool Fail(const char* message) {
 CString BaseName(const char* text) {
     CString base(text);
     const CString tail = base.Right(3);
+    if (tail.IsOutOfMemory())
+        return tail;
     if (tail == "-HM")
         base = base.Left(base.GetLength() - 3);
     return base;
@@ -53,10 +79,12 @@ bool Export(HostHandle resultHandle) {
 
     CFileDialog dialog(FALSE, kBitmapExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter);
     if (dialog.DoModal() != IDOK)
-        return true; // dismissed: no failure, nothing written
+        return DialogEnded(dialog);
 
     CExtStr name;
     const CString chosen = dialog.GetPathName();
+    if (chosen.IsOutOfMemory())
+        return Fail(kOutOfMemory);
     if (!theAPI.file_GetFilenameNoExt(name.GetHandle(), chosen))
         return Fail("Tervik error:\r\n - error calling GetFilenameNoExt.");
     // No text would put "-HM.bmp" in whatever folder the host is in.
@@ -69,6 +97,8 @@ bool Export(HostHandle resultHandle) {
     heightmapPath.Format("%s-HM.bmp", static_cast<const char*>(base));
     CString texturePath;
     texturePath.Format("%s-TX.bmp", static_cast<const char*>(base));
+    if (base.IsOutOfMemory() || heightmapPath.IsOutOfMemory() || texturePath.IsOutOfMemory())
+        return Fail(kOutOfMemory);
 
     if (!heightfield.SaveFile(heightmapPath, heightfieldFormat.GetHandle(), 0, 1))
         return Fail("Tervik error:\r\n - error calling SaveFile for heightfield.");
@@ -83,9 +113,5 @@ bool Export(HostHandle resultHandle) {
 } // namespace
 
 extern "C" bool HOSTCALL ExtTervik(HostHandle result, HostHandle) {
-    try {
-        return Export(result);
-    } catch (...) {
-        return false; // nothing may unwind into the host
-    }
+    return Export(result);
 }

@@ -2,9 +2,8 @@
 
 #include "framework/Platform.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
+#include <stdarg.h>
+#include <string.h>
 
 const CRuntimeClass CObject::classCObject = {"CObject"};
 
@@ -15,8 +14,9 @@ const CRuntimeClass* CObject::GetRuntimeClass() const {
 void CObject::Serialize(CArchive&) {}
 
 namespace {
+constexpr size_t kTitleBytes = 260;
 CWinApp* g_app = nullptr;
-std::string g_title;
+char g_title[kTitleBytes];
 } // namespace
 
 CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) {
@@ -42,12 +42,40 @@ CWinApp* AfxGetApp() {
 
 namespace fw {
 
-std::string ModuleTitle(const char* modulePath) {
-    std::string path = modulePath ? modulePath : "";
-    const auto slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+void* Allocate(size_t bytes) {
+    return platform::Allocate(bytes);
+}
+
+void Free(void* block) {
+    if (block)
+        platform::Free(block);
+}
+
+void ModuleTitle(const char* modulePath, char* title, size_t size) {
+    if (size == 0)
+        return;
+    const char* name = modulePath ? modulePath : "";
+    for (const char* c = name; *c; ++c)
+        if (*c == '\\' || *c == '/')
+            name = c + 1;
+    const char* dot = strrchr(name, '.');
+    size_t length = dot ? static_cast<size_t>(dot - name) : strlen(name);
+    if (length >= size)
+        length = size - 1;
+    memcpy(title, name, length);
+    title[length] = '\0';
+}
+
+const char* AppTitle() {
+    // Worked out afresh each time, so the caption follows the module's file as loaded.
+    if (g_app && g_app->m_pszAppName && g_app->m_pszAppName != g_title)
+        return g_app->m_pszAppName;
+    char path[kTitleBytes];
+    platform::ModuleFileName(path, sizeof path);
+    ModuleTitle(path, g_title, sizeof g_title);
+    if (g_app)
+        g_app->m_pszAppName = g_title;
+    return g_title;
 }
 
 UINT MessageBoxFlags(UINT flags) {
@@ -56,11 +84,8 @@ UINT MessageBoxFlags(UINT flags) {
     return flags;
 }
 
-bool ModuleAttach(const char* modulePath) {
-    platform::ModuleLoaded();
-    g_title = ModuleTitle(modulePath);
-    if (g_app && !g_app->m_pszAppName)
-        g_app->m_pszAppName = g_title.c_str();
+bool ModuleAttach(void* module) {
+    platform::ModuleLoaded(module);
     return g_app ? g_app->InitInstance() != FALSE : true;
 }
 
@@ -72,70 +97,179 @@ void ModuleDetach() {
 } // namespace fw
 
 int AfxMessageBox(const char* text, UINT flags) {
-    const char* caption = g_app && g_app->m_pszAppName ? g_app->m_pszAppName : g_title.c_str();
-    return fw::platform::ShowMessageBox(caption, text ? text : "", fw::MessageBoxFlags(flags));
+    return fw::platform::ShowMessageBox(fw::AppTitle(), text ? text : "",
+                                        fw::MessageBoxFlags(flags));
+}
+
+CString::CString(const char* text) {
+    if (text)
+        Assign(text, strlen(text));
+}
+
+CString::CString(const CString& other) {
+    *this = other;
+}
+
+CString::CString(CString&& other) noexcept {
+    *this = static_cast<CString&&>(other);
+}
+
+CString& CString::operator=(const CString& other) {
+    if (this != &other) {
+        Assign(other.m_text, other.m_length);
+        m_outOfMemory = m_outOfMemory || other.m_outOfMemory;
+    }
+    return *this;
+}
+
+CString& CString::operator=(CString&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        m_text = other.m_text;
+        m_length = other.m_length;
+        m_outOfMemory = other.m_outOfMemory;
+        other.m_text = nullptr;
+        other.m_length = 0;
+        other.m_outOfMemory = false;
+    }
+    return *this;
 }
 
 CString& CString::operator=(const char* text) {
-    m_text = text ? text : "";
+    if (text)
+        Assign(text, strlen(text));
+    else
+        Clear();
     return *this;
+}
+
+CString::~CString() {
+    Clear();
+}
+
+void CString::Clear() {
+    fw::Free(m_text);
+    m_text = nullptr;
+    m_length = 0;
+    m_outOfMemory = false;
+}
+
+void CString::Assign(const char* text, size_t length) {
+    if (length == 0) {
+        Clear();
+        return;
+    }
+    char* copy = static_cast<char*>(fw::Allocate(length + 1));
+    if (copy) {
+        memcpy(copy, text, length);
+        copy[length] = '\0';
+    }
+    Clear();
+    m_text = copy;
+    m_length = copy ? length : 0;
+    m_outOfMemory = !copy;
 }
 
 void CString::Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const int length = fw::platform::FormatLength(format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        m_text.clear();
+    Clear();
+    if (length <= 0)
+        return;
+    const size_t bytes = static_cast<size_t>(length) + 1;
+    m_text = static_cast<char*>(fw::Allocate(bytes));
+    if (!m_text) {
+        m_outOfMemory = true;
         return;
     }
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, again);
-    va_end(again);
-    m_text.assign(buffer.data(), static_cast<std::size_t>(length));
+    va_start(args, format);
+    fw::platform::FormatInto(m_text, bytes, format, args);
+    va_end(args);
+    m_length = static_cast<size_t>(length);
+}
+
+bool CString::operator==(const char* other) const {
+    return strcmp(*this, other ? other : "") == 0;
 }
 
 CString CString::Left(int count) const {
-    if (count <= 0)
-        return CString();
-    return CString(m_text.substr(0, static_cast<std::size_t>(count)).c_str());
+    CString part;
+    if (count > 0)
+        part.Assign(m_text, static_cast<size_t>(count) < m_length ? count : m_length);
+    part.m_outOfMemory = part.m_outOfMemory || m_outOfMemory;
+    return part;
 }
 
 CString CString::Right(int count) const {
-    if (count <= 0)
-        return CString();
-    const auto n = static_cast<std::size_t>(count);
-    return CString(n >= m_text.size() ? m_text.c_str() : m_text.substr(m_text.size() - n).c_str());
+    CString part;
+    if (count > 0) {
+        const size_t n = static_cast<size_t>(count) < m_length ? count : m_length;
+        part.Assign(m_text + (m_length - n), n);
+    }
+    part.m_outOfMemory = part.m_outOfMemory || m_outOfMemory;
+    return part;
 }
+
+namespace {
+
+// Copies up to `size - 1` bytes and reports whether all of `text` fitted.
+bool CopyText(char* out, size_t size, const char* text) {
+    const size_t length = text ? strlen(text) : 0;
+    if (length >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    memcpy(out, text ? text : "", length + 1);
+    return true;
+}
+
+} // namespace
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName,
                          DWORD flags, const char* filter) {
     m_request.openForm = openFileDialog != FALSE;
-    m_request.defaultExt = defaultExt ? defaultExt : "";
-    m_request.initialName = fileName ? fileName : "";
+    CopyText(m_request.defaultExt, sizeof m_request.defaultExt, defaultExt);
+    CopyText(m_request.initialName, sizeof m_request.initialName, fileName);
     m_request.flags = flags | OFN_EXPLORER;
     m_request.structSize = fw::kOpenFileNameOldSize;
     m_request.bufferChars = fw::kPathBufferChars;
-    // The common dialog wants NUL-separated pairs ending in an empty string.
-    std::string converted = filter ? filter : "";
-    for (char& c : converted)
-        if (c == '|')
-            c = '\0';
-    if (!converted.empty())
-        converted.push_back('\0');
-    m_request.filter = converted;
+    // The common dialog wants NUL-separated pairs ended by an empty string; a
+    // filter too long to keep is left out rather than cut mid-pair.
+    if (filter && *filter && CopyText(m_request.filter, sizeof m_request.filter - 1, filter)) {
+        const size_t length = strlen(m_request.filter);
+        for (size_t i = 0; i < length; ++i)
+            if (m_request.filter[i] == '|')
+                m_request.filter[i] = '\0';
+        m_request.filter[length] = '\0';
+        m_request.filterBytes = m_request.filter[length - 1] == '\0' ? length + 1 : length + 2;
+    }
 }
 
 int CFileDialog::DoModal() {
-    m_path.clear();
-    std::string path;
-    const int answer = fw::platform::ShowFileDialog(m_request, path);
-    if (answer != IDOK)
+    m_path = nullptr;
+    m_failure = fw::DialogFailure::None;
+    m_error = 0;
+
+    char16_t typed[fw::kPathBufferChars] = {};
+    if (!fw::platform::ShowFileDialog(m_request, typed, m_error)) {
+        if (m_error == FNERR_BUFFERTOOSMALL)
+            m_failure = fw::DialogFailure::NameTooLong;
+        else if (m_error != 0)
+            m_failure = fw::DialogFailure::SystemError;
         return IDCANCEL;
-    m_path = path;
+    }
+    // A double-byte code page takes at most two bytes a character.
+    char name[2 * fw::kPathBufferChars + 1];
+    if (!fw::platform::ToCodePage(typed, name, sizeof name)) {
+        m_failure = fw::DialogFailure::NameNotInCodePage;
+        return IDCANCEL;
+    }
+    m_path = name;
+    if (m_path.IsOutOfMemory()) {
+        m_failure = fw::DialogFailure::OutOfMemory;
+        return IDCANCEL;
+    }
     return IDOK;
 }

@@ -4,13 +4,29 @@
 
 #include "framework/Framework.h"
 
-#include <string>
+#include <stdarg.h>
 
 namespace fw::platform {
 
-void ModuleLoaded(); // remembers the loading thread
+void ModuleLoaded(void* module); // remembers the module and the loading thread
+void ModuleFileName(char* path, size_t size);
+
+void* Allocate(size_t bytes);
+void Free(void* block);
+
+// The length `format` gives, without the closing NUL, or -1.
+int FormatLength(const char* format, va_list args);
+void FormatInto(char* out, size_t size, const char* format, va_list args);
+
 int ShowMessageBox(const char* caption, const char* text, UINT flags);
-// IDOK with the chosen path, or IDCANCEL.
-int ShowFileDialog(const FileDialogRequest& request, std::string& path);
+
+// True with the name exactly as typed; false with the common dialog's error
+// code, 0 when the user dismissed it.
+bool ShowFileDialog(const FileDialogRequest& request, char16_t (&path)[kPathBufferChars],
+                    DWORD& error);
+
+// The text in the system code page, only when every character has an exact
+// form there: no look-alike substitutes, no default character.
+bool ToCodePage(const char16_t* text, char* out, size_t size);
 
 } // namespace fw::platform

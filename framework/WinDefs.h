@@ -10,13 +10,14 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// after windows.h, which it needs
+// after windows.h, which they need
+#include <cderr.h>
 #include <commdlg.h>
 #else
-#include <cstdint>
+#include <stdint.h>
 using BOOL = int;
 using UINT = unsigned int;
-using DWORD = std::uint32_t;
+using DWORD = uint32_t;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 constexpr UINT MB_OK = 0x00000000;
@@ -32,4 +33,8 @@ constexpr int IDCANCEL = 2;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 constexpr DWORD OFN_EXPLORER = 0x00080000;
+constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;
+constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 #endif

@@ -1,15 +1,19 @@
 #include "hostapi/ExtAPI.h"
 
-#include <type_traits>
-
 // Built after the application object, destroyed before it.
 CExtAPI theAPI __attribute__((init_priority(2001)));
 
 namespace {
 
-template <typename T> struct HostResult { using type = T; };
+template <typename T> struct HostResult {
+    using type = T;
+    static T From(T value) { return value; }
+};
 // The host hands back one byte for true/false; read it as a byte, not as bool.
-template <> struct HostResult<bool> { using type = HostBool; };
+template <> struct HostResult<bool> {
+    using type = HostBool;
+    static bool From(HostBool value) { return value != 0; }
+};
 
 } // namespace
 
@@ -18,18 +22,14 @@ CExtAPI::CExtAPI() : m_id(0), m_lookup(nullptr), m_fn() {}
 CExtAPI::~CExtAPI() {}
 
 template <typename R, typename... Args> R CExtAPI::Call(HostFn fn, R fallback, Args... args) {
-    const auto slot = static_cast<std::size_t>(fn);
+    const auto slot = static_cast<size_t>(fn);
     if (!m_fn[slot]) {
         ReportError(kHostFunctionMissing[slot]);
         return fallback;
     }
     using Raw = typename HostResult<R>::type;
     using Fn = Raw(HOSTCALL*)(HostHandle, Args...);
-    const Raw result = reinterpret_cast<Fn>(m_fn[slot])(m_id, args...);
-    if constexpr (std::is_same_v<R, bool>)
-        return result != 0;
-    else
-        return result;
+    return HostResult<R>::From(reinterpret_cast<Fn>(m_fn[slot])(m_id, args...));
 }
 
 bool CExtAPI::InitAPI(HostLookupFn lookup, HostHandle id) {
@@ -44,7 +44,7 @@ bool CExtAPI::InitAPI(HostLookupFn lookup, HostHandle id) {
     m_lookup = lookup;
     m_id = id;
     // The reporter is bound first, so every later failed lookup already reaches it.
-    for (std::size_t i = 0; i < kHostFunctionCount; ++i)
+    for (size_t i = 0; i < kHostFunctionCount; ++i)
         m_fn[i] = GetFuncHandle(kHostFunctionNames[i]);
     return true;
 }
@@ -61,7 +61,7 @@ void* CExtAPI::GetFuncHandle(const char* name) {
 }
 
 void CExtAPI::ReportError(const char* message) {
-    void* reporter = m_fn[static_cast<std::size_t>(HostFn::app_ReportError)];
+    void* reporter = m_fn[static_cast<size_t>(HostFn::app_ReportError)];
     if (reporter) {
         using Fn = HostBool(HOSTCALL*)(HostHandle, const char*);
         reinterpret_cast<Fn>(reporter)(m_id, message);
@@ -74,7 +74,7 @@ HostHandle CExtAPI::GetMapFormatByExt(HostHandle map, const char* ext) {
     // No step tests an earlier one: the host sees all six calls whatever it answers.
     const HostHandle name = var_CreateTemp(HostType::String);
     map_GetNameInProject(map, name);
-    const std::uint32_t mapType = map_GetMapType(map);
+    const uint32_t mapType = map_GetMapType(map);
     const char* text = str_GetText(name);
     const HostHandle format = format_GetFormatByExt(text, mapType, ext);
     var_Delete(name);
@@ -101,16 +101,16 @@ const char* CExtAPI::str_GetText(HostHandle str) {
     return Call(HostFn::str_GetText, static_cast<const char*>(nullptr), str);
 }
 
-std::uint32_t CExtAPI::map_GetMapType(HostHandle map) {
-    return Call(HostFn::map_GetMapType, std::uint32_t{0}, map);
+uint32_t CExtAPI::map_GetMapType(HostHandle map) {
+    return Call(HostFn::map_GetMapType, uint32_t{0}, map);
 }
 
-bool CExtAPI::map_GetFlag(HostHandle map, std::uint32_t flag) {
+bool CExtAPI::map_GetFlag(HostHandle map, uint32_t flag) {
     return Call(HostFn::map_GetFlag, false, map, flag);
 }
 
-bool CExtAPI::map_SaveFile(HostHandle map, const char* fileName, HostHandle format,
-                           std::uint32_t first, std::uint32_t second) {
+bool CExtAPI::map_SaveFile(HostHandle map, const char* fileName, HostHandle format, uint32_t first,
+                           uint32_t second) {
     return Call(HostFn::map_SaveFile, false, map, fileName, format, first, second);
 }
 
@@ -118,8 +118,7 @@ bool CExtAPI::map_GetNameInProject(HostHandle map, HostHandle str) {
     return Call(HostFn::map_GetNameInProject, false, map, str);
 }
 
-HostHandle CExtAPI::format_GetFormatByExt(const char* mapName, std::uint32_t mapType,
-                                          const char* ext) {
+HostHandle CExtAPI::format_GetFormatByExt(const char* mapName, uint32_t mapType, const char* ext) {
     return Call(HostFn::format_GetFormatByExt, HostHandle{0}, mapName, mapType, ext);
 }
 
@@ -131,9 +130,8 @@ bool CExtAPI::file_GetFilenameNoExt(HostHandle str, const char* path) {
     return Call(HostFn::file_GetFilenameNoExt, false, str, path);
 }
 
-std::uint32_t CExtAPI::kivfunc_LoadFunc(const char* function, HostTypeID resultType,
-                                        std::uint32_t value) {
-    return Call(HostFn::kivfunc_LoadFunc, std::uint32_t{0}, function, resultType, value);
+uint32_t CExtAPI::kivfunc_LoadFunc(const char* function, HostTypeID resultType, uint32_t value) {
+    return Call(HostFn::kivfunc_LoadFunc, uint32_t{0}, function, resultType, value);
 }
 
 bool CExtAPI::menu_InsertItem(const char* function, const char* caption) {

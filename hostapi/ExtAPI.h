@@ -23,16 +23,15 @@ class CExtAPI : public CObject {
     bool var_Delete(HostHandle var);
     bool var_SetValueEx(HostHandle var, HostTypeID type, const void* value);
     const char* str_GetText(HostHandle str);
-    std::uint32_t map_GetMapType(HostHandle map);
-    bool map_GetFlag(HostHandle map, std::uint32_t flag);
-    bool map_SaveFile(HostHandle map, const char* fileName, HostHandle format, std::uint32_t first,
-                      std::uint32_t second);
+    uint32_t map_GetMapType(HostHandle map);
+    bool map_GetFlag(HostHandle map, uint32_t flag);
+    bool map_SaveFile(HostHandle map, const char* fileName, HostHandle format, uint32_t first,
+                      uint32_t second);
     bool map_GetNameInProject(HostHandle map, HostHandle str);
-    HostHandle format_GetFormatByExt(const char* mapName, std::uint32_t mapType, const char* ext);
+    HostHandle format_GetFormatByExt(const char* mapName, uint32_t mapType, const char* ext);
     HostHandle project_GetMap(const char* name);
     bool file_GetFilenameNoExt(HostHandle str, const char* path);
-    std::uint32_t kivfunc_LoadFunc(const char* function, HostTypeID resultType,
-                                   std::uint32_t value);
+    uint32_t kivfunc_LoadFunc(const char* function, HostTypeID resultType, uint32_t value);
     bool menu_InsertItem(const char* function, const char* caption);
 
   private:

@@ -43,12 +43,11 @@ bool CExtVar::SetValueEx(HostTypeID type, const void* value) {
     return m_handle != 0 && theAPI.var_SetValueEx(m_handle, type, value);
 }
 
-bool CExtMap::GetFlag(std::uint32_t flag) {
+bool CExtMap::GetFlag(uint32_t flag) {
     return GetHandle() != 0 && theAPI.map_GetFlag(GetHandle(), flag);
 }
 
-bool CExtMap::SaveFile(const char* fileName, HostHandle format, std::uint32_t first,
-                       std::uint32_t second) {
+bool CExtMap::SaveFile(const char* fileName, HostHandle format, uint32_t first, uint32_t second) {
     return GetHandle() != 0 && theAPI.map_SaveFile(GetHandle(), fileName, format, first, second);
 }
 

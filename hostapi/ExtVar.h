@@ -30,9 +30,8 @@ class CExtMap : public CExtVar {
   public:
     CExtMap() { Create(nullptr); }
     bool Create(const char* name) { return CExtVar::Create(HostType::Map, name); }
-    bool GetFlag(std::uint32_t flag);
-    bool SaveFile(const char* fileName, HostHandle format, std::uint32_t first,
-                  std::uint32_t second);
+    bool GetFlag(uint32_t flag);
+    bool SaveFile(const char* fileName, HostHandle format, uint32_t first, uint32_t second);
 };
 
 class CExtStr : public CExtVar {

@@ -2,7 +2,7 @@
 // the binding order and the slot order; only ever append.
 #pragma once
 
-#include <cstddef>
+#include <stddef.h>
 
 // X(host name, wrapper identifier)
 #define TERVIK_HOST_FUNCTIONS(X)                                                                   \
@@ -111,7 +111,7 @@ enum class HostFn : unsigned {
         Count
 };
 
-constexpr std::size_t kHostFunctionCount = static_cast<std::size_t>(HostFn::Count);
+constexpr size_t kHostFunctionCount = static_cast<size_t>(HostFn::Count);
 static_assert(kHostFunctionCount == 97, "the host offers 97 functions");
 
 // Host names, indexed by HostFn.

@@ -1,7 +1,7 @@
 // The shapes that cross the boundary between Quarn and the plug-in.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 // Every call across the boundary, either way, is stdcall on 32-bit Windows.
 #if defined(_WIN32) && !defined(_WIN64)
@@ -10,9 +10,9 @@
 #define HOSTCALL
 #endif
 
-using HostHandle = std::uint32_t; // opaque host object; 0 means none
-using HostTypeID = std::uint32_t;
-using HostBool = std::uint8_t; // one-byte true/false as the host returns it
+using HostHandle = uint32_t; // opaque host object; 0 means none
+using HostTypeID = uint32_t;
+using HostBool = uint8_t; // one-byte true/false as the host returns it
 
 using HostLookupFn = void*(HOSTCALL*)(HostHandle id, const char* name);
 

@@ -1,16 +1,14 @@
 // The loader's attach and detach notifications drive the module's start-up
 // and tear-down; the run-time has built the static objects before attach and
-// destroys them after detach.
+// destroys them after detach. Attach runs under the loader lock, so it only
+// remembers the module and the thread.
 #include "framework/Framework.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     switch (reason) {
-    case DLL_PROCESS_ATTACH: {
+    case DLL_PROCESS_ATTACH:
         DisableThreadLibraryCalls(module);
-        char path[MAX_PATH] = {};
-        GetModuleFileNameA(module, path, MAX_PATH);
-        return fw::ModuleAttach(path) ? TRUE : FALSE;
-    }
+        return fw::ModuleAttach(module) ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
         fw::ModuleDetach();
         return TRUE;

@@ -1,11 +1,11 @@
 #include "framework/Platform.h"
 
-#include <commdlg.h>
-
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 namespace {
 
+HMODULE g_module = nullptr;
 DWORD g_loadThread = 0;
 
 // The box's owner: the last active pop-up of the calling thread's active
@@ -20,39 +20,101 @@ HWND OwnerWindow() {
     return GetLastActivePopup(top ? top : active);
 }
 
+// ANSI text the plug-in hands the dialog, as the dialog's Unicode form wants it.
+bool Widen(const char* text, int bytes, WCHAR* out, int chars) {
+    if (bytes == 0) {
+        out[0] = 0;
+        return true;
+    }
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, bytes, out, chars) > 0;
+}
+
 } // namespace
 
 namespace fw::platform {
 
-void ModuleLoaded() {
+void ModuleLoaded(void* module) {
+    g_module = static_cast<HMODULE>(module);
     g_loadThread = GetCurrentThreadId();
+}
+
+void ModuleFileName(char* path, size_t size) {
+    const DWORD length = GetModuleFileNameA(g_module, path, static_cast<DWORD>(size));
+    if (length == 0 || length >= size)
+        path[0] = '\0';
+}
+
+void* Allocate(size_t bytes) {
+    return HeapAlloc(GetProcessHeap(), 0, bytes);
+}
+
+void Free(void* block) {
+    HeapFree(GetProcessHeap(), 0, block);
+}
+
+// msvcrt's own formatter: the DLL carries no printf of its own.
+int FormatLength(const char* format, va_list args) {
+    return _vscprintf(format, args);
+}
+
+void FormatInto(char* out, size_t size, const char* format, va_list args) {
+    _vsnprintf(out, size, format, args);
+    out[size - 1] = '\0';
 }
 
 int ShowMessageBox(const char* caption, const char* text, UINT flags) {
     return MessageBoxA(OwnerWindow(), text, caption, flags);
 }
 
-int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
-    static_assert(sizeof(OPENFILENAMEA) == 88 && kOpenFileNameOldSize == 76, "older record size");
-    char buffer[kPathBufferChars] = {};
-    std::strncpy(buffer, request.initialName.c_str(), sizeof buffer - 1);
+bool ShowFileDialog(const FileDialogRequest& request, char16_t (&path)[kPathBufferChars],
+                    DWORD& error) {
+    static_assert(sizeof(OPENFILENAMEW) == 88 && kOpenFileNameOldSize == 76, "older record size");
+    static_assert(sizeof(WCHAR) == sizeof(char16_t), "UTF-16 both ways");
+    error = 0;
+    // The Unicode form gives the name as typed; the ANSI one would hand over
+    // Windows' best-fit look-alikes ("s" for "ŝ", "/" for "∕").
+    WCHAR* file = reinterpret_cast<WCHAR*>(path);
+    WCHAR filter[kFilterBytes];
+    WCHAR defaultExt[kDefaultExtBytes];
+    if (!Widen(request.initialName, static_cast<int>(strlen(request.initialName)) + 1, file,
+               kPathBufferChars) ||
+        !Widen(request.filter, static_cast<int>(request.filterBytes), filter, kFilterBytes) ||
+        !Widen(request.defaultExt, static_cast<int>(strlen(request.defaultExt)) + 1, defaultExt,
+               kDefaultExtBytes)) {
+        error = CDERR_INITIALIZATION;
+        return false;
+    }
 
-    OPENFILENAMEA ofn;
-    std::memset(&ofn, 0, sizeof ofn);
+    OPENFILENAMEW ofn;
+    memset(&ofn, 0, sizeof ofn);
     ofn.lStructSize = request.structSize;
     ofn.hwndOwner = OwnerWindow();
-    ofn.lpstrFilter = request.filter.empty() ? nullptr : request.filter.c_str();
+    ofn.lpstrFilter = request.filterBytes ? filter : nullptr;
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer;
-    ofn.nMaxFile = request.bufferChars < sizeof buffer ? request.bufferChars : sizeof buffer;
-    ofn.lpstrDefExt = request.defaultExt.empty() ? nullptr : request.defaultExt.c_str();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = request.bufferChars < kPathBufferChars ? request.bufferChars : kPathBufferChars;
+    ofn.lpstrDefExt = defaultExt[0] ? defaultExt : nullptr;
     ofn.Flags = request.flags;
 
-    const BOOL chosen = request.openForm ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
-    if (!chosen)
-        return IDCANCEL;
-    path = buffer;
-    return IDOK;
+    const BOOL chosen = request.openForm ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
+    if (!chosen) {
+        error = CommDlgExtendedError();
+        return false;
+    }
+    return true;
+}
+
+bool ToCodePage(const char16_t* text, char* out, size_t size) {
+    const WCHAR* wide = reinterpret_cast<const WCHAR*>(text);
+    const int room = static_cast<int>(size);
+    // UTF-8 holds every character, and refuses the used-default question.
+    if (GetACP() == CP_UTF8)
+        return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, out, room, nullptr,
+                                   nullptr) > 0;
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, out, room,
+                                          nullptr, &usedDefault);
+    return bytes > 0 && !usedDefault;
 }
 
 } // namespace fw::platform

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <set>
 #include <string>
@@ -174,12 +175,27 @@ std::string ShownIcon(HWND box) {
     return "other";
 }
 
-std::string Filter(const char* filter) {
+// The plug-in's dialog texts are UTF-16; the transcript is UTF-8.
+std::string Utf8(const wchar_t* text) {
+    if (!text)
+        return std::string();
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(bytes > 0 ? bytes - 1 : 0, '\0');
+    if (bytes > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+std::string QuoteWide(const wchar_t* text) {
+    return text ? standin::Quote(Utf8(text).c_str()) : "null";
+}
+
+std::string Filter(const wchar_t* filter) {
     if (!filter)
         return "null";
     std::string out = "\"";
-    for (const char* entry = filter; *entry; entry += std::strlen(entry) + 1)
-        out += std::string(entry) + "\\0";
+    for (const wchar_t* entry = filter; *entry; entry += std::wcslen(entry) + 1)
+        out += Utf8(entry) + "\\0";
     return out + "\"";
 }
 
@@ -264,7 +280,7 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
 
 // Recorders swapped into the plug-in's imports: they note what was asked, then call through.
 using MessageBoxFn = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
-using GetSaveFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEA);
+using GetSaveFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
 MessageBoxFn g_messageBox = nullptr;
 GetSaveFileNameFn g_getSaveFileName = nullptr;
 
@@ -281,19 +297,18 @@ int WINAPI PluginMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
     return answer;
 }
 
-BOOL WINAPI PluginGetSaveFileName(LPOPENFILENAMEA ofn) {
+BOOL WINAPI PluginGetSaveFileName(LPOPENFILENAMEW ofn) {
     Print("save dialog request: size=" + std::to_string(ofn->lStructSize) +
           " flags=" + Hex(ofn->Flags) + " owner=" + OwnerName(ofn->hwndOwner) + " filter=" +
           Filter(ofn->lpstrFilter) + " filter-index=" + std::to_string(ofn->nFilterIndex) +
-          " defext=" + standin::Quote(ofn->lpstrDefExt) +
-          " buffer=" + std::to_string(ofn->nMaxFile) + " file=" + standin::Quote(ofn->lpstrFile) +
-          " title=" + standin::Quote(ofn->lpstrTitle) +
-          " folder=" + standin::Quote(ofn->lpstrInitialDir));
+          " defext=" + QuoteWide(ofn->lpstrDefExt) + " buffer=" + std::to_string(ofn->nMaxFile) +
+          " file=" + QuoteWide(ofn->lpstrFile) + " title=" + QuoteWide(ofn->lpstrTitle) +
+          " folder=" + QuoteWide(ofn->lpstrInitialDir));
     g_saveDialog = nullptr;
     g_answerRefused = false;
     const BOOL chosen = g_getSaveFileName(ofn);
     if (chosen)
-        Print("save dialog = OK " + standin::Quote(ofn->lpstrFile));
+        Print("save dialog = OK " + QuoteWide(ofn->lpstrFile));
     else
         Print("save dialog = dismissed (CommDlgExtendedError " +
               Hex(static_cast<unsigned>(CommDlgExtendedError())) + ")");
@@ -713,10 +728,10 @@ int main(int argc, char** argv) {
     if (!g_messageBox)
         Print("note: the plug-in does not import MessageBoxA; its boxes are seen only as windows");
     g_getSaveFileName = reinterpret_cast<GetSaveFileNameFn>(
-        standin::ReplaceImport(g_plugin, "COMDLG32.dll", "GetSaveFileNameA",
+        standin::ReplaceImport(g_plugin, "COMDLG32.dll", "GetSaveFileNameW",
                                reinterpret_cast<void*>(&PluginGetSaveFileName)));
     if (!g_getSaveFileName)
-        Print("note: the plug-in does not import GetSaveFileNameA; its dialog is seen only as a "
+        Print("note: the plug-in does not import GetSaveFileNameW; its dialog is seen only as a "
               "window");
 
     using VersionFn = const char*(HOSTCALL*)();

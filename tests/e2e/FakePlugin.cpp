@@ -10,7 +10,7 @@ template <class F> F HostFunction(HostLookupFn lookup, HostHandle id, const char
     return reinterpret_cast<F>(lookup(id, name));
 }
 
-using LoadFunc = std::uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, std::uint32_t);
+using LoadFunc = uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, uint32_t);
 using InsertItem = HostBool(HOSTCALL*)(HostHandle, const char*, const char*);
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+// The result variable's one byte.
+inline const std::vector<std::uint8_t> kFalse = {0};
+inline const std::vector<std::uint8_t> kTrue = {1};
+
 class ExportTest : public PluginTest {
   public:
     void SetUp() override {

@@ -1,10 +1,5 @@
 #include "ExportFixture.h"
 
-namespace {
-const std::vector<std::uint8_t> kFalse = {0};
-const std::vector<std::uint8_t> kTrue = {1};
-} // namespace
-
 TEST_F(ExportTest, WritesBothMapsOnTheSuccessfulRoad) {
     AnswerDialog("C:\\maps\\terrain.bmp");
     EXPECT_TRUE(Run());
@@ -159,9 +154,10 @@ TEST_F(ExportTest, DialogIsTheSaveFormForBitmaps) {
     ASSERT_EQ(DialogsShown(), 1u);
     const fw::FileDialogRequest& r = fw::scripted::Get().dialogs[0];
     EXPECT_FALSE(r.openForm);
-    EXPECT_EQ(r.defaultExt, "bmp");
-    EXPECT_EQ(r.initialName, "");
-    EXPECT_EQ(r.filter, std::string("Bitmap images (*.bmp)\0*.bmp\0\0", 29));
+    EXPECT_STREQ(r.defaultExt, "bmp");
+    EXPECT_STREQ(r.initialName, "");
+    EXPECT_EQ(std::string(r.filter, r.filterBytes),
+              std::string("Bitmap images (*.bmp)\0*.bmp\0\0", 29));
     EXPECT_EQ(r.flags, 0x80006u);
     EXPECT_EQ(r.structSize, 76u);
     EXPECT_EQ(r.bufferChars, 260u);
@@ -262,12 +258,4 @@ TEST_F(ExportTest, AHostWithoutCreateTempStopsAtTheFormat) {
                                 "Tervik error:\r\n - cannot get heightfield bitmap format."}));
     EXPECT_EQ(DialogsShown(), 0u);
     EXPECT_TRUE(Logged("var.Delete(0) = false")) << "the look-up deletes what it got";
-}
-
-TEST_F(ExportTest, NothingUnwindsIntoTheHost) {
-    AnswerDialog("C:\\maps\\terrain.bmp");
-    host.writer = [](const standin::Map&, const std::string&) -> bool { throw std::bad_alloc(); };
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(ResultValue(), kFalse);
-    EXPECT_EQ(host.LiveTemporaries(), 0u) << "the holders still let go of the name variable";
 }

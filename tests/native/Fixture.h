@@ -2,7 +2,7 @@
 // recording every box and dialog on the same timeline as the host's calls.
 #pragma once
 
-#include "framework/native/Scripted.h"
+#include "framework/scripted/Scripted.h"
 #include "hostapi/ExtAPI.h"
 #include "plugin/Exports.h"
 #include "standin/Host.h"

@@ -19,7 +19,8 @@ const char kInitFailed[] = "CTervik::ExtInitPlugin error:\r\n - cannot load Quar
 TEST_F(PluginTest, ApplicationComesUpAtLoad) {
     EXPECT_EQ(AfxGetApp(), &theApp);
     EXPECT_TRUE(theApp.InitInstance());
-    EXPECT_STREQ(theApp.m_pszAppName, "Tervik");
+    EXPECT_STREQ(fw::AppTitle(), "Tervik");
+    EXPECT_STREQ(theApp.m_pszAppName, "Tervik") << "the title is the application's name";
 }
 
 TEST_F(PluginTest, VersionIsOneAddressBeforeAnyInit) {

@@ -4,8 +4,8 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // As the loader would: the module comes up under its own file name.
-    if (!fw::ModuleAttach("C:\\Quarn\\Plugins\\Tervik.dll"))
+    // As the loader would; the scripted module file is C:\Quarn\Plugins\Tervik.dll.
+    if (!fw::ModuleAttach(nullptr))
         return 2;
     const int status = RUN_ALL_TESTS();
     fw::ModuleDetach();
