@@ -6,10 +6,12 @@ configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-ru
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 
 # GoogleTest for mingw, from Debian's sources.
+find_path(TERVIK_GOOGLETEST_DIR googletest/include/gtest/gtest.h PATHS /usr/src/googletest
+    NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${TERVIK_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # Creates the prefix once, before any test needs it.
 add_test(NAME wine.prefix COMMAND ${CMAKE_BINARY_DIR}/wine-run --prepare)
@@ -17,7 +19,6 @@ set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 
 # Test programs link everything statically so Wine needs no mingw DLLs.
 function(tervik_wine_test_program target)
-    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
-    target_link_libraries(${target} PRIVATE tervik_warnings)
+    target_link_libraries(${target} PRIVATE tervik_warnings tervik_static_runtime)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

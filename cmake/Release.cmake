@@ -1,0 +1,20 @@
+# The release DLL comes from clang and lld (they write Tervik.pdb), built here
+# beside this build's own g++ DLL so that the Wine tests run on both.
+include(ExternalProject)
+set(TERVIK_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
+ExternalProject_Add(tervik_release
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${TERVIK_RELEASE_DIR}
+    CMAKE_ARGS
+        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/clang-i686.cmake
+        -DCMAKE_BUILD_TYPE=Release
+        -DTERVIK_DLL_ONLY=ON
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${TERVIK_RELEASE_DIR}/Tervik.dll ${TERVIK_RELEASE_DIR}/Tervik.pdb
+        ${TERVIK_RELEASE_DIR}/INSTALL.txt)
+
+# Each Wine test of the DLL runs once for each compiler's DLL.
+set(TERVIK_COMPILERS gcc clang)
+set(TERVIK_DLL_gcc $<TARGET_FILE:Tervik>)
+set(TERVIK_DLL_clang ${TERVIK_RELEASE_DIR}/Tervik.dll)

@@ -1,0 +1,14 @@
+# Tervik.pdb beside the DLL: CodeView from clang, written by lld. Paths in both
+# are relative, so two build folders give the same bytes.
+target_compile_options(Tervik PRIVATE -g -gcodeview -ffile-compilation-dir=.
+    -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -gno-codeview-command-line)
+target_link_options(Tervik PRIVATE -g -Wl,--pdb=Tervik.pdb
+    -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:.)
+# lld leaves the C run-time's DWARF in the DLL; the CodeView record stays.
+find_program(TERVIK_LLVM_STRIP llvm-strip-16 REQUIRED)
+add_custom_command(TARGET Tervik POST_BUILD
+    COMMAND ${TERVIK_LLVM_STRIP} --strip-debug $<TARGET_FILE:Tervik>
+    VERBATIM)
+set_property(TARGET Tervik APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${CMAKE_BINARY_DIR}/Tervik.pdb)
+# While the DLL still uses the C++ library: libgcc's emutls wants winpthread.
+target_link_libraries(Tervik PRIVATE pthread)

@@ -1,0 +1,24 @@
+# Cross-compiles the 32-bit Windows DLL with clang and lld against Debian's
+# mingw-w64 headers and libraries; the release DLL and its PDB come from here.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+set(CMAKE_C_COMPILER clang-16)
+set(CMAKE_CXX_COMPILER clang++-16)
+set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)
+set(CMAKE_CXX_COMPILER_TARGET i686-w64-mingw32)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# lld-14 would give an ordinal base of 0; the mingw gcc's folder has libgcc.
+find_program(TERVIK_LLD ld.lld-16 REQUIRED)
+execute_process(COMMAND i686-w64-mingw32-gcc-posix -print-libgcc-file-name
+    OUTPUT_VARIABLE TERVIK_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+get_filename_component(TERVIK_GCC_LIBDIR "${TERVIK_LIBGCC}" DIRECTORY)
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld --ld-path=${TERVIK_LLD} -L${TERVIK_GCC_LIBDIR}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${CMAKE_SHARED_LINKER_FLAGS_INIT}")
+# clang does not find Debian's "12-posix" libstdc++ headers by itself.
+set(CMAKE_CXX_FLAGS_INIT
+    "-isystem ${TERVIK_GCC_LIBDIR}/include/c++ -isystem ${TERVIK_GCC_LIBDIR}/include/c++/i686-w64-mingw32")
