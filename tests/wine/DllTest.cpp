@@ -81,6 +81,19 @@ HWND ActiveWindow(const char* title) {
     return window;
 }
 
+// The FileVersion string of a module's version resource; empty if it has none.
+std::string ResourceVersion(const std::string& path) {
+    DWORD ignored = 0;
+    std::vector<char> block(GetFileVersionInfoSizeA(path.c_str(), &ignored));
+    char* text = nullptr;
+    UINT length = 0;
+    if (block.empty() || !GetFileVersionInfoA(path.c_str(), 0, block.size(), block.data()) ||
+        !VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\FileVersion",
+                        reinterpret_cast<void**>(&text), &length))
+        return "";
+    return text;
+}
+
 std::string Describe(const boxes::Box& box) {
     return "box \"" + box.caption + "\" flags " + std::to_string(box.flags) + ": " + box.text;
 }
@@ -179,9 +192,11 @@ TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndCallsNoHost) {
     EXPECT_EQ(box.caption, "Tervik");
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONINFORMATION));
     ASSERT_EQ(box.text.rfind(kAboutStart, 0), 0u) << box.text;
+    // The box names the version the resource carries, so a user's report names the build.
     const std::string credits = box.text.substr(std::strlen(kAboutStart));
-    EXPECT_FALSE(credits.empty());
-    EXPECT_EQ(credits.find_first_of("\r\n"), std::string::npos) << "one closing line: " << credits;
+    const std::string version = ResourceVersion(g_dll);
+    ASSERT_FALSE(version.empty()) << "no FileVersion in the resource";
+    EXPECT_EQ(credits, "Tervik " + version + ", made by the Tervik team.");
     ExpectShownAsAsked(taken);
     EXPECT_TRUE(host.lookups.empty());
     EXPECT_TRUE(host.calls.empty());

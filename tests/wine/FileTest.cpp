@@ -4,6 +4,8 @@
 #include "tests/wine/PeFile.h"
 #include "tests/wine/WinePath.h"
 
+#include "plugin/Version.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -97,10 +99,13 @@ TEST(VersionResource, FixedVersionsAndTranslation) {
     ASSERT_TRUE(VerQueryValueA(v.block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+    // project()'s version, four fields, two to a DWORD.
+    const DWORD field[] = {TERVIK_VERSION_FIELDS};
+    const DWORD ms = field[0] << 16 | field[1], ls = field[2] << 16 | field[3];
+    EXPECT_EQ(fixed->dwFileVersionMS, ms);
+    EXPECT_EQ(fixed->dwFileVersionLS, ls);
+    EXPECT_EQ(fixed->dwProductVersionMS, ms);
+    EXPECT_EQ(fixed->dwProductVersionLS, ls);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 
     WORD* translation = nullptr;
@@ -118,9 +123,9 @@ TEST(VersionResource, StringTable) {
         const char* key;
         const char* value;
     } strings[] = {
-        {"FileVersion", "1.0.0.1"},     {"ProductVersion", "1.0.0.1"},
-        {"InternalName", "Tervik.dll"}, {"OriginalFilename", "Tervik.dll"},
-        {"ProductName", "Tervik.dll"},  {"FileDescription", "TV3D exporter for Quarn"},
+        {"FileVersion", TERVIK_VERSION}, {"ProductVersion", TERVIK_VERSION},
+        {"InternalName", "Tervik.dll"},  {"OriginalFilename", "Tervik.dll"},
+        {"ProductName", "Tervik.dll"},   {"FileDescription", "TV3D exporter for Quarn"},
     };
     for (const auto& s : strings) {
         const std::string query = std::string("\\StringFileInfo\\040904B0\\") + s.key;
