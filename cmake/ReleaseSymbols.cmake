@@ -11,5 +11,3 @@ add_custom_command(TARGET Tervik POST_BUILD
     COMMAND sh ${CMAKE_SOURCE_DIR}/tools/pe-checksum.sh $<TARGET_FILE:Tervik>
     VERBATIM)
 set_property(TARGET Tervik APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${CMAKE_BINARY_DIR}/Tervik.pdb)
-# While the DLL still uses the C++ library: libgcc's emutls wants winpthread.
-target_link_libraries(Tervik PRIVATE pthread)

@@ -19,6 +19,3 @@ execute_process(COMMAND i686-w64-mingw32-gcc-posix -print-libgcc-file-name
 get_filename_component(TERVIK_GCC_LIBDIR "${TERVIK_LIBGCC}" DIRECTORY)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld --ld-path=${TERVIK_LLD} -L${TERVIK_GCC_LIBDIR}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${CMAKE_SHARED_LINKER_FLAGS_INIT}")
-# clang does not find Debian's "12-posix" libstdc++ headers by itself.
-set(CMAKE_CXX_FLAGS_INIT
-    "-isystem ${TERVIK_GCC_LIBDIR}/include/c++ -isystem ${TERVIK_GCC_LIBDIR}/include/c++/i686-w64-mingw32")

@@ -44,7 +44,7 @@ bool DialogEnded(const CFileDialog& dialog) {
 // rewrites the same pair.
 CString BaseName(const char* text) {
     CString base(text);
-    const CString tail = base.Right(3);
+    CString tail = base.Right(3);
     if (tail.IsOutOfMemory())
         return tail;
     if (tail == "-HM")
