@@ -1,5 +1,6 @@
-# Builds Tervik.dll afresh in a scratch folder and compares each named file
-# with the one in the reference build folder.
+# Builds Tervik.dll afresh from a copy of the source in a scratch folder, so
+# that neither the checkout's path nor the build folder's may reach the bytes,
+# and compares each named file with the one in the reference build folder.
 foreach(var SOURCE SCRATCH TOOLCHAIN GENERATOR REFERENCE FILES)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} not given")
@@ -7,9 +8,13 @@ foreach(var SOURCE SCRATCH TOOLCHAIN GENERATOR REFERENCE FILES)
 endforeach()
 
 file(REMOVE_RECURSE "${SCRATCH}")
+file(COPY "${SOURCE}/" DESTINATION "${SCRATCH}/source"
+    REGEX "^${SOURCE}/(build|dist|out|\\.git)$" EXCLUDE)
+get_filename_component(toolchain "${TOOLCHAIN}" NAME)
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${SCRATCH}" -G "${GENERATOR}"
-        "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=Release -DTERVIK_DLL_ONLY=ON
+    COMMAND ${CMAKE_COMMAND} -S "${SCRATCH}/source" -B "${SCRATCH}" -G "${GENERATOR}"
+        "-DCMAKE_TOOLCHAIN_FILE=${SCRATCH}/source/cmake/${toolchain}" -DCMAKE_BUILD_TYPE=Release
+        -DTERVIK_DLL_ONLY=ON
     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "configure failed:\n${out}")
