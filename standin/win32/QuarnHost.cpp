@@ -3,6 +3,7 @@
 // runs its commands, by a click or scripted from the command line. Every host
 // call, box and dialog is printed as one line, so two runs can be diffed.
 #include "standin/Host.h"
+#include "standin/Terrain.h"
 #include "standin/win32/ImportHook.h"
 
 #include <windows.h>
@@ -338,7 +339,7 @@ std::string MenuCaption(HMENU menu, UINT position) {
 }
 
 const standin::MenuItem* EntryByCaption(const std::string& caption) {
-    for (const standin::MenuItem& item : g_host->menu)
+    for (const standin::MenuItem& item : g_host->Menu())
         if (item.caption == caption)
             return &item;
     return nullptr;
@@ -363,7 +364,7 @@ using CommandFn = bool(HOSTCALL*)(HostHandle result, HostHandle args);
 // function name it was registered under, with a fresh result variable.
 int RunEntry(const standin::MenuItem& item) {
     const standin::Registration* command = nullptr;
-    for (const standin::Registration& r : g_host->registrations)
+    for (const standin::Registration& r : g_host->Registrations())
         if (r.function == item.function)
             command = &r;
     if (!command)
@@ -448,8 +449,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const UINT id = LOWORD(wParam);
         if (id == kExitCommand) {
             DestroyWindow(window);
-        } else if (id >= kFirstCommand && id - kFirstCommand < g_host->menu.size()) {
-            const standin::MenuItem item = g_host->menu[id - kFirstCommand];
+        } else if (id >= kFirstCommand && id - kFirstCommand < g_host->Menu().size()) {
+            const standin::MenuItem item = g_host->Menu()[id - kFirstCommand];
             RunEntry(item);
         }
         return 0;
@@ -699,8 +700,8 @@ int main(int argc, char** argv) {
     const int project = SetUpProject(host);
     if (project >= 0)
         return project;
-    host.onLog = [](const std::string& line) { Print("call " + line); };
-    host.onReport = HostReport;
+    host.OnLog([](const std::string& line) { Print("call " + line); });
+    host.OnReport(HostReport);
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
     g_main = CreateMainWindow(instance);
@@ -754,8 +755,8 @@ int main(int argc, char** argv) {
         return Fatal(kExitInitFailed, name + ": ExtInitPlugin returned false");
     }
 
-    for (std::size_t i = 0; i < host.menu.size(); ++i)
-        AppendMenuA(g_pluginsMenu, MF_STRING, kFirstCommand + i, host.menu[i].caption.c_str());
+    for (std::size_t i = 0; i < host.Menu().size(); ++i)
+        AppendMenuA(g_pluginsMenu, MF_STRING, kFirstCommand + i, host.Menu()[i].caption.c_str());
     DrawMenuBar(g_main);
     std::string shown;
     for (int i = 0, n = GetMenuItemCount(g_pluginsMenu); i < n; ++i)

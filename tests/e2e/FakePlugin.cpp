@@ -1,6 +1,6 @@
 // Plug-ins that a real Quarn would refuse or that misbehave, to see the host
 // program's error exits.
-#include "hostapi/HostTypes.h"
+#include "hostapi/HostFunctions.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@ template <class F> F HostFunction(HostLookupFn lookup, HostHandle id, const char
     return reinterpret_cast<F>(lookup(id, name));
 }
 
-using LoadFunc = uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, uint32_t);
-using InsertItem = HostBool(HOSTCALL*)(HostHandle, const char*, const char*);
+using LoadFunc = HostFnPtr<HostFn::kivfunc_LoadFunc>;
+using InsertItem = HostFnPtr<HostFn::menu_InsertItem>;
 
 } // namespace
 

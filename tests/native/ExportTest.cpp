@@ -6,7 +6,7 @@ TEST_F(ExportTest, WritesBothMapsOnTheSuccessfulRoad) {
     EXPECT_EQ(written, (std::vector<std::string>{"HF C:\\maps\\terrain-HM.bmp",
                                                  "TX C:\\maps\\terrain-TX.bmp"}));
     EXPECT_EQ(ResultValue(), kTrue);
-    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(host.Reports().empty());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(host.LiveTemporaries(), 0u);
 
@@ -21,7 +21,7 @@ TEST_F(ExportTest, WritesBothMapsOnTheSuccessfulRoad) {
         "var.CreateTemp", "file.GetFilenameNoExt", "str.GetText", "map.SaveFile", "map.SaveFile",
         "var.SetValueEx", "var.Delete"};
     EXPECT_EQ(host.CallNames(), road);
-    const auto& c = host.calls;
+    const auto& c = host.Calls();
     EXPECT_EQ(c[0].args, std::to_string(result) + ", 3, &0");
     EXPECT_EQ(c[1].args, "60");
     EXPECT_EQ(c[2].args, "\"HF\"");
@@ -116,18 +116,18 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
         c.arrange(*this);
 
         EXPECT_FALSE(Run());
-        EXPECT_EQ(host.reports, std::vector<std::string>{c.message});
+        EXPECT_EQ(host.Reports(), std::vector<std::string>{c.message});
         EXPECT_EQ(ResultValue(), kFalse);
         EXPECT_EQ(DialogsShown(), c.dialog ? 1u : 0u);
         std::vector<std::string> saved;
-        for (const auto& s : host.saves)
+        for (const auto& s : host.Saves())
             saved.push_back(s.map);
         EXPECT_EQ(saved, c.savedMaps);
         if (*c.neverCalled) {
             EXPECT_FALSE(Logged(c.neverCalled)) << c.neverCalled;
         }
         EXPECT_EQ(host.LiveTemporaries(), 0u) << "every temporary is deleted";
-        EXPECT_EQ(host.deleteRequests, host.temporariesCreated) << "and nothing else is";
+        EXPECT_EQ(host.DeleteRequests(), host.TemporariesCreated()) << "and nothing else is";
         EXPECT_EQ(std::count(timeline.begin(), timeline.end(),
                              "var.SetValueEx(" + std::to_string(result) + ", 3, &1) = true"),
                   0);
@@ -141,10 +141,11 @@ TEST_F(ExportTest, DismissingTheDialogIsNoFailure) {
     EXPECT_TRUE(Run());
     EXPECT_EQ(DialogsShown(), 1u);
     EXPECT_EQ(ResultValue(), kFalse);
-    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(host.Reports().empty());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(written.empty());
-    EXPECT_EQ(host.calls.back().function, "var.Delete") << "the second format look-up's temporary";
+    EXPECT_EQ(host.Calls().back().function, "var.Delete")
+        << "the second format look-up's temporary";
     EXPECT_EQ(host.LiveTemporaries(), 0u);
 }
 
@@ -212,11 +213,11 @@ TEST_F(ExportTest, ANameWithoutTextIsAFailureNotTwoStrayFiles) {
         Restart();
         c.arrange(*this);
         EXPECT_FALSE(Run());
-        EXPECT_EQ(host.reports,
+        EXPECT_EQ(host.Reports(),
                   std::vector<std::string>{"Tervik error:\r\n - error calling GetFilenameNoExt."});
         EXPECT_FALSE(Logged("map.SaveFile("));
         EXPECT_EQ(ResultValue(), kFalse);
-        EXPECT_EQ(host.calls.back().function, "var.Delete") << "the name variable is deleted";
+        EXPECT_EQ(host.Calls().back().function, "var.Delete") << "the name variable is deleted";
         EXPECT_EQ(host.LiveTemporaries(), 0u);
     }
 }
@@ -229,7 +230,7 @@ TEST_F(ExportTest, WithoutAResultVariableTheReturnValueTells) {
     Clear();
     host.RemoveMap("HF");
     EXPECT_FALSE(ExtTervik(0, 0));
-    EXPECT_EQ(host.reports.size(), 1u);
+    EXPECT_EQ(host.Reports().size(), 1u);
 }
 
 TEST_F(ExportTest, AHostWithoutSaveFileSaysSoTwice) {
@@ -238,7 +239,7 @@ TEST_F(ExportTest, AHostWithoutSaveFileSaysSoTwice) {
     Clear();
     AnswerDialog("C:\\maps\\terrain.bmp");
     EXPECT_FALSE(Run());
-    EXPECT_EQ(host.reports,
+    EXPECT_EQ(host.Reports(),
               (std::vector<std::string>{"CExtAPI::map_SaveFile error - function not found",
                                         "Tervik error:\r\n - error calling SaveFile for "
                                         "heightfield."}));
@@ -253,9 +254,9 @@ TEST_F(ExportTest, AHostWithoutCreateTempStopsAtTheFormat) {
     EXPECT_FALSE(Run());
     const std::string missing = "CExtAPI::var_CreateTemp error - function not found";
     // Both map holders start empty, then the format look-up has no name variable.
-    EXPECT_EQ(host.reports, (std::vector<std::string>{
-                                missing, missing, missing,
-                                "Tervik error:\r\n - cannot get heightfield bitmap format."}));
+    EXPECT_EQ(host.Reports(), (std::vector<std::string>{
+                                  missing, missing, missing,
+                                  "Tervik error:\r\n - cannot get heightfield bitmap format."}));
     EXPECT_EQ(DialogsShown(), 0u);
     EXPECT_TRUE(Logged("var.Delete(0) = false")) << "the look-up deletes what it got";
 }

@@ -5,6 +5,7 @@
 
 #include "hostapi/HostTypes.h"
 #include "standin/Host.h"
+#include "standin/HostNames.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -153,21 +154,21 @@ TEST_F(Tervik, ApiVersionBeforeInitIsAConstantInReadOnlyData) {
         << "in writable section " << std::string(reinterpret_cast<const char*>(holder->Name), 8);
 
     EXPECT_TRUE(boxes::Taken().empty());
-    EXPECT_TRUE(host.lookups.empty());
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.Lookups().empty());
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(Tervik, NeitherLoadNorUnloadCallsTheHost) {
-    EXPECT_TRUE(host.lookups.empty()) << "at load";
-    EXPECT_TRUE(host.calls.empty()) << "at load";
+    EXPECT_TRUE(host.Lookups().empty()) << "at load";
+    EXPECT_TRUE(host.Calls().empty()) << "at load";
     ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
     host.ClearRecords();
 
     ASSERT_TRUE(FreeLibrary(plugin.module));
     plugin.module = nullptr;
-    EXPECT_TRUE(host.lookups.empty()) << "at unload";
-    EXPECT_TRUE(host.calls.empty()) << "at unload";
-    EXPECT_TRUE(host.reports.empty()) << "at unload";
+    EXPECT_TRUE(host.Lookups().empty()) << "at unload";
+    EXPECT_TRUE(host.Calls().empty()) << "at unload";
+    EXPECT_TRUE(host.Reports().empty()) << "at unload";
     EXPECT_TRUE(boxes::Taken().empty()) << "at unload";
 }
 
@@ -183,8 +184,8 @@ TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndCallsNoHost) {
     EXPECT_FALSE(credits.empty());
     EXPECT_EQ(credits.find_first_of("\r\n"), std::string::npos) << "one closing line: " << credits;
     ExpectShownAsAsked(taken);
-    EXPECT_TRUE(host.lookups.empty());
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.Lookups().empty());
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(Tervik, InitRefusesANullCallbackOrAZeroIdInItsOwnWords) {
@@ -211,34 +212,34 @@ TEST_F(Tervik, InitRefusesANullCallbackOrAZeroIdInItsOwnWords) {
             EXPECT_EQ(box.caption, "Tervik");
         }
         ExpectShownAsAsked(taken);
-        EXPECT_TRUE(host.lookups.empty()) << "the lookup was called";
-        EXPECT_TRUE(host.calls.empty());
+        EXPECT_TRUE(host.Lookups().empty()) << "the lookup was called";
+        EXPECT_TRUE(host.Calls().empty());
     }
 }
 
 TEST_F(Tervik, InitBindsEveryNameInOrderThenRegistersBothCommands) {
     EXPECT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
-    EXPECT_EQ(host.lookups, standin::HostFunctionNames());
-    EXPECT_EQ(host.wrongIdCalls, 0);
+    EXPECT_EQ(host.Lookups(), standin::HostFunctionNames());
+    EXPECT_EQ(host.WrongIdCalls(), 0);
     EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"kivfunc.LoadFunc", "kivfunc.LoadFunc",
                                                           "menu.InsertItem", "menu.InsertItem"}));
-    ASSERT_EQ(host.registrations.size(), 2u);
-    EXPECT_EQ(host.registrations[0].function, "ExtTervik");
-    EXPECT_EQ(host.registrations[0].resultType, 3u);
-    EXPECT_EQ(host.registrations[0].value, 0u);
-    EXPECT_EQ(host.registrations[1].function, "ExtAbout");
-    EXPECT_EQ(host.registrations[1].resultType, 1u);
-    EXPECT_EQ(host.registrations[1].value, 0u);
-    ASSERT_EQ(host.menu.size(), 2u);
-    EXPECT_EQ(host.menu[0].function, "ExtTervik");
-    EXPECT_EQ(host.menu[0].caption, "Tervik");
-    EXPECT_EQ(host.menu[1].function, "ExtAbout");
-    EXPECT_EQ(host.menu[1].caption, "About");
-    EXPECT_TRUE(host.reports.empty());
+    ASSERT_EQ(host.Registrations().size(), 2u);
+    EXPECT_EQ(host.Registrations()[0].function, "ExtTervik");
+    EXPECT_EQ(host.Registrations()[0].resultType, 3u);
+    EXPECT_EQ(host.Registrations()[0].value, 0u);
+    EXPECT_EQ(host.Registrations()[1].function, "ExtAbout");
+    EXPECT_EQ(host.Registrations()[1].resultType, 1u);
+    EXPECT_EQ(host.Registrations()[1].value, 0u);
+    ASSERT_EQ(host.Menu().size(), 2u);
+    EXPECT_EQ(host.Menu()[0].function, "ExtTervik");
+    EXPECT_EQ(host.Menu()[0].caption, "Tervik");
+    EXPECT_EQ(host.Menu()[1].function, "ExtAbout");
+    EXPECT_EQ(host.Menu()[1].caption, "About");
+    EXPECT_TRUE(host.Reports().empty());
     EXPECT_TRUE(boxes::Taken().empty());
 
     // The registered names are the exports the host will call.
-    for (const standin::Registration& r : host.registrations)
+    for (const standin::Registration& r : host.Registrations())
         EXPECT_NE(GetProcAddress(plugin.module, r.function.c_str()), nullptr) << r.function;
 }
 
@@ -260,9 +261,9 @@ TEST_F(Tervik, WithoutTheHostReporterEveryReportIsAnErrorBox) {
         EXPECT_EQ(taken[i].caption, "Tervik");
     }
     ExpectShownAsAsked(taken);
-    EXPECT_TRUE(host.reports.empty());
-    EXPECT_EQ(host.registrations.size(), 2u);
-    EXPECT_TRUE(host.menu.empty());
+    EXPECT_TRUE(host.Reports().empty());
+    EXPECT_EQ(host.Registrations().size(), 2u);
+    EXPECT_TRUE(host.Menu().empty());
 }
 
 TEST(Frame, CaptionFollowsTheFileNameOfARenamedCopy) {
