@@ -30,6 +30,7 @@ enum Exit {
     kExitInitFailed = 4,
     kExitNoCommand = 5,
     kExitTimeout = 6,
+    kExitCrash = 7, // said, but the process ends with the exception's code
 };
 
 // The host's list type for a command's argument list; plug-ins never read it.
@@ -684,9 +685,29 @@ HWND CreateMainWindow(HINSTANCE instance) {
                          440, nullptr, bar, instance, nullptr);
 }
 
+// Names a crash's exception and where it happened, by module, before Wine ends
+// the process with the exception's code.
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+    const auto address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
+    std::string where = Hex(static_cast<unsigned>(address));
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = {};
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCSTR>(record.ExceptionAddress), &module) &&
+        GetModuleFileNameA(module, path, sizeof path))
+        where += " (" + FileNameOf(path) + "+" +
+                 Hex(static_cast<unsigned>(address - reinterpret_cast<std::uintptr_t>(module))) +
+                 ")";
+    Fatal(kExitCrash, "the run crashed: exception " + Hex(record.ExceptionCode) + " at " + where);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    SetUnhandledExceptionFilter(OnCrash);
     const int parsed = ParseOptions(argc, argv);
     if (parsed >= 0)
         return parsed;

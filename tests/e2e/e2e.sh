@@ -2,7 +2,7 @@
 # One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
 # the case checks the host's transcript, its exit status and the files on disk.
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
-# NO_INIT_DLL, HANG_DLL, EXPECTED and WORK come from CTest.
+# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED and WORK come from CTest.
 set -u
 name=$1
 shift
@@ -27,8 +27,10 @@ winpath() {
 }
 
 host() {
+    local start=$SECONDS
     "$WINE_RUN" "$QUARN_HOST" --timeout 30 "$@" >"$out" 2>"$err"
     status=$?
+    elapsed=$((SECONDS - start))
     # The transcript's line ends are Windows ones.
     sed -i 's/\r$//' "$out"
 }
@@ -269,14 +271,24 @@ error.*)
         target=$(winpath "$HANG_DLL")
         args=(--run Hang --timeout 3)
         ;;
+    crash)
+        target=$(winpath "$CRASH_DLL")
+        args=(--run Crash)
+        ;;
     esac
     host "${args[@]}" "$target"
     expect_status "$code"
     grep -Fq -- "QuarnHost: error: " "$err" || fail "no error line on stderr"
     grep -Fq -- "$message" "$err" || fail "stderr lacks '$message': $(cat "$err")"
-    [ "$kind" = hang ] || expect_none '^run '
+    [ "$kind" = hang ] || [ "$kind" = crash ] || expect_none '^run '
     [ "$kind" != falseinit ] || expect_line 'init = false'
     [ "$kind" != caption ] || expect_line 'menu "Plug-ins": "Tervik", "About"'
+    if [ "$kind" = crash ]; then
+        # Ended by the crash itself, not by a debugger or the fallback timer.
+        [ "$elapsed" -lt 10 ] || fail "the crash took $elapsed s to end the run"
+        grep -Eq 'exception 0xC0000005 at 0x[0-9A-F]+ \(Crash\.dll\+0x[0-9A-F]+\)' "$err" ||
+            fail "stderr does not name the exception and where: $(cat "$err")"
+    fi
     ;;
 *)
     fail "no such case"
