@@ -19,11 +19,11 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Z:\... for a Unix path; Wine maps Z: to /.
+# The Windows path of each Unix one, a line each, as Wine's winepath -w gives them.
 winpath() {
-    local p
-    p=$(realpath -m "$1")
-    echo "Z:${p//\//\\}"
+    local paths=() path
+    for path; do paths+=("$(realpath -m "$path")"); done
+    "$WINE_RUN" --path "${paths[@]}"
 }
 
 host() {
@@ -38,7 +38,7 @@ host() {
 export_to() { # base name in out/, extra options...
     local base=$1
     shift
-    host --run Tervik --answer-save "$(winpath "$dir/out/$base")" "$@" "$(winpath "$TERVIK_DLL")"
+    host --run Tervik --answer-save "$outwin\\$base" "$@" "$dll"
 }
 
 expect_status() {
@@ -100,8 +100,10 @@ expect_image() { # file, width, height, Grayscale|TrueColor
 request='save dialog request: size=76 flags=0x80006 owner=host filter="Bitmap images (*.bmp)\0*.bmp\0" filter-index=1 defext="bmp" buffer=260 file="" title=null folder=null'
 about='plug-in box "Tervik" icon=information flags=0x40 (information) owner=host host-window=disabled text="Tervik is a plugin to export the heightmap and texture in formats readily digestable by TV3D.\r\n\r\n'
 notFound='CExtAPI::GetFuncHandle error - Function not found'
-dll=$(winpath "$TERVIK_DLL")
-outwin=$(winpath "$dir/out")
+{
+    read -r dll
+    read -r outwin
+} < <(winpath "$TERVIK_DLL" "$dir/out")
 
 case "$name" in
 init)

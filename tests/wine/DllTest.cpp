@@ -6,6 +6,7 @@
 #include "hostapi/HostTypes.h"
 #include "standin/Host.h"
 #include "standin/HostNames.h"
+#include "standin/win32/PeFile.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -139,19 +140,18 @@ TEST_F(Tervik, ApiVersionBeforeInitIsAConstantInReadOnlyData) {
     EXPECT_EQ(first, second);
 
     // The text lies in one of the module's sections that is not writable.
-    auto* base = reinterpret_cast<const BYTE*>(plugin.module);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-    const auto rva = static_cast<DWORD>(reinterpret_cast<const BYTE*>(first) - base);
-    const IMAGE_SECTION_HEADER* holder = nullptr;
-    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i)
-        if (rva >= section[i].VirtualAddress &&
-            rva - section[i].VirtualAddress < section[i].Misc.VirtualSize)
-            holder = &section[i];
+    pe::Image image;
+    std::string error;
+    ASSERT_TRUE(pe::ParseModule(plugin.module, image, error)) << error;
+    const auto rva = static_cast<std::uint32_t>(reinterpret_cast<const BYTE*>(first) -
+                                                reinterpret_cast<const BYTE*>(plugin.module));
+    const pe::Section* holder = nullptr;
+    for (const pe::Section& section : image.sections)
+        if (rva >= section.rva && rva - section.rva < section.size)
+            holder = &section;
     ASSERT_NE(holder, nullptr) << "the text is not inside the module";
-    EXPECT_EQ(holder->Characteristics & IMAGE_SCN_MEM_WRITE, 0u)
-        << "in writable section " << std::string(reinterpret_cast<const char*>(holder->Name), 8);
+    EXPECT_EQ(holder->characteristics & IMAGE_SCN_MEM_WRITE, 0u)
+        << "in writable section " << holder->name;
 
     EXPECT_TRUE(boxes::Taken().empty());
     EXPECT_TRUE(host.Lookups().empty());
