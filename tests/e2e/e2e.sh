@@ -41,6 +41,20 @@ export_to() { # base name in out/, extra options...
     host --run Tervik --answer-save "$outwin\\$base" "$@" "$dll"
 }
 
+type_name() { # text typed into the save dialog after the out/ folder, extra options...
+    local text=$1
+    shift
+    host --run Tervik --type-save "$outwin\\$text" "$@" "$dll"
+}
+
+# A name the export must refuse: its message, false, no save, no file written.
+expect_refused() { # message
+    expect_status 0
+    expect_line "call app.ReportError(\"Tervik error:\\r\\n - $1\")"
+    expect_line 'run "Tervik" = false, result variable (type 3) = 0'
+    expect_none '^call (file\.GetFilenameNoExt|map\.SaveFile)'
+}
+
 expect_status() {
     [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(tail -n 3 "$err"))"
 }
@@ -235,6 +249,53 @@ heightfield-file)
     expect_line 'run "Tervik" = true, result variable (type 3) = 1'
     expect_image "$dir/out/hf-HM.bmp" 96 64 Grayscale
     expect_image "$dir/out/hf-TX.bmp" 96 64 TrueColor
+    ;;
+name.look-alike-letter)
+    # "ŝ" must not become "s": the existing pair stays as it was.
+    echo "earlier heightmap" >"$dir/out/terrain-s-HM.bmp"
+    echo "earlier texture" >"$dir/out/terrain-s-TX.bmp"
+    before=$(cd "$dir/out" && md5sum *)
+    type_name 'terrain-ŝ'
+    expect_refused "file name has characters outside the system code page."
+    expect_line "save dialog = OK \"${outwin//\\/\\\\}\\\\terrain-ŝ.bmp\""
+    [ "$(cd "$dir/out" && md5sum *)" = "$before" ] || fail "the existing -s- pair changed"
+    ;;
+name.parent-escape)
+    # Look-alike dots and slash must not climb out of the chosen folder.
+    mkdir "$dir/out/sub"
+    type_name 'sub\．．∕escaped'
+    expect_refused "file name has characters outside the system code page."
+    expect_files sub
+    [ -z "$(ls -A "$dir/out/sub")" ] || fail "written into sub/: $(ls "$dir/out/sub")"
+    [ "$(cd "$dir" && ls | sort | tr '\n' ' ')" = "out stderr.txt stdout.txt " ] ||
+        fail "written beside out/: $(ls "$dir")"
+    ;;
+name.cyrillic-folder)
+    mkdir "$dir/out/Папка"
+    type_name 'Папка\terrain'
+    expect_refused "file name has characters outside the system code page."
+    [ -z "$(ls -A "$dir/out/Папка")" ] || fail "written into the folder: $(ls "$dir/out/Папка")"
+    ;;
+name.too-long)
+    # 262 characters in all, ".bmp" included: over the 260 of the buffer, and
+    # below the length at which Wine's own dialog crashes.
+    base=$(printf 'a%.0s' $(seq $((262 - ${#outwin} - 1 - 4))))
+    type_name "$base.bmp"
+    [ $((${#outwin} + 1 + ${#base} + 4)) -eq 262 ] || fail "the typed path is not 262 characters"
+    expect_refused "file name is too long."
+    expect_line 'save dialog = failed (CommDlgExtendedError 0x3003)'
+    expect_files
+    ;;
+name.accented)
+    # In the code page: the host gets the byte 0xE9, the files are written.
+    type_name 'terrément'
+    expect_status 0
+    e=$'\xe9'
+    expect_line "call map.SaveFile(4098, \"${outwin//\\/\\\\}\\\\terr${e}ment-HM.bmp\", 4096, 0, 1) = true"
+    expect_line "call map.SaveFile(4099, \"${outwin//\\/\\\\}\\\\terr${e}ment-TX.bmp\", 4097, 0, 1) = true"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_files terrément-HM.bmp terrément-TX.bmp
+    expect_image "$dir/out/terrément-HM.bmp" 256 256 Grayscale
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.

@@ -266,6 +266,11 @@ TEST_F(Tervik, WithoutTheHostReporterEveryReportIsAnErrorBox) {
     EXPECT_TRUE(host.Menu().empty());
 }
 
+// The end-to-end name cases count on it: "é" is the byte 0xE9 there.
+TEST(Prefix, SystemCodePageIsWindows1252) {
+    EXPECT_EQ(GetACP(), 1252u);
+}
+
 TEST(Frame, CaptionFollowsTheFileNameOfARenamedCopy) {
     char folder[MAX_PATH] = {};
     ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
