@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include <algorithm>
+#include <functional>
 
 using ExtApiTest = PluginTest;
 
@@ -47,42 +48,34 @@ TEST_F(ExtApiTest, AHostWithNoNamesCostsOneBoxEachAndStillBinds) {
     }
 
     // Afterwards every wrapper reports in its own name and returns its fallback.
-    fw::scripted::Reset();
     int value = 1;
-    EXPECT_EQ(theAPI.var_Create(3, "x"), 0u);
-    EXPECT_EQ(theAPI.var_CreateTemp(11), 0u);
-    EXPECT_FALSE(theAPI.var_Delete(5));
-    EXPECT_FALSE(theAPI.var_SetValueEx(5, 3, &value));
-    EXPECT_EQ(theAPI.str_GetText(5), nullptr);
-    EXPECT_EQ(theAPI.map_GetMapType(5), 0u);
-    EXPECT_FALSE(theAPI.map_GetFlag(5, 1));
-    EXPECT_FALSE(theAPI.map_SaveFile(5, "a.bmp", 6, 0, 1));
-    EXPECT_FALSE(theAPI.map_GetNameInProject(5, 6));
-    EXPECT_EQ(theAPI.format_GetFormatByExt("HF", 1, "bmp"), 0u);
-    EXPECT_EQ(theAPI.project_GetMap("HF"), 0u);
-    EXPECT_FALSE(theAPI.file_GetFilenameNoExt(5, "a.bmp"));
-    EXPECT_EQ(theAPI.kivfunc_LoadFunc("ExtTervik", 3, 0), 0u);
-    EXPECT_FALSE(theAPI.menu_InsertItem("ExtTervik", "Tervik"));
-    std::vector<std::string> texts;
-    for (const auto& box : Boxes())
-        texts.push_back(box.text);
-    const std::vector<std::string> expected = {
-        "CExtAPI::var_Create error - function not found",
-        "CExtAPI::var_CreateTemp error - function not found",
-        "CExtAPI::var_Delete error - function not found",
-        "CExtAPI::var_SetValueEx error - function not found",
-        "CExtAPI::str_GetText error - function not found",
-        "CExtAPI::map_GetMapType error - function not found",
-        "CExtAPI::map_GetFlag error - function not found",
-        "CExtAPI::map_SaveFile error - function not found",
-        "CExtAPI::map_GetNameInProject error - function not found",
-        "CExtAPI::format_GetFormatByExt error - function not found",
-        "CExtAPI::project_GetMap error - function not found",
-        "CExtAPI::file_GetFilenameNoExt error - function not found",
-        "CExtAPI::kivfunc_LoadFunc error - function not found",
-        "CExtAPI::menu_InsertItem error - function not found",
+    const struct {
+        const char* wrapper;
+        std::function<bool()> givesFallback;
+    } wrappers[] = {
+        {"var_Create", [] { return theAPI.var_Create(3, "x") == 0; }},
+        {"var_CreateTemp", [] { return theAPI.var_CreateTemp(11) == 0; }},
+        {"var_Delete", [] { return !theAPI.var_Delete(5); }},
+        {"var_SetValueEx", [&] { return !theAPI.var_SetValueEx(5, 3, &value); }},
+        {"str_GetText", [] { return theAPI.str_GetText(5) == nullptr; }},
+        {"map_GetMapType", [] { return theAPI.map_GetMapType(5) == 0; }},
+        {"map_GetFlag", [] { return !theAPI.map_GetFlag(5, 1); }},
+        {"map_SaveFile", [] { return !theAPI.map_SaveFile(5, "a.bmp", 6, 0, 1); }},
+        {"map_GetNameInProject", [] { return !theAPI.map_GetNameInProject(5, 6); }},
+        {"format_GetFormatByExt", [] { return theAPI.format_GetFormatByExt("HF", 1, "bmp") == 0; }},
+        {"project_GetMap", [] { return theAPI.project_GetMap("HF") == 0; }},
+        {"file_GetFilenameNoExt", [] { return !theAPI.file_GetFilenameNoExt(5, "a.bmp"); }},
+        {"kivfunc_LoadFunc", [] { return theAPI.kivfunc_LoadFunc("ExtTervik", 3, 0) == 0; }},
+        {"menu_InsertItem", [] { return !theAPI.menu_InsertItem("ExtTervik", "Tervik"); }},
     };
-    EXPECT_EQ(texts, expected);
+    for (const auto& w : wrappers) {
+        SCOPED_TRACE(w.wrapper);
+        fw::scripted::Reset();
+        EXPECT_TRUE(w.givesFallback());
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text,
+                  std::string("CExtAPI::") + w.wrapper + " error - function not found");
+    }
     EXPECT_TRUE(host.Calls().empty());
 }
 

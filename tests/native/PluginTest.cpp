@@ -23,14 +23,18 @@ TEST_F(PluginTest, ApplicationComesUpAtLoad) {
     EXPECT_STREQ(theApp.m_pszAppName, "Tervik") << "the title is the application's name";
 }
 
-TEST_F(PluginTest, VersionIsOneAddressBeforeAnyInit) {
+TEST_F(PluginTest, VersionIsOneAddressBeforeAnyInitAndAfter) {
     const char* first = ExtGetApiVersion();
     EXPECT_STREQ(first, "1.6");
+    EXPECT_EQ(ExtGetApiVersion(), first);
+    // Only a bound plug-in could call the host at all.
+    ASSERT_TRUE(Init());
+    host.ClearRecords();
     EXPECT_EQ(ExtGetApiVersion(), first);
     EXPECT_TRUE(host.Calls().empty());
 }
 
-TEST_F(PluginTest, AboutNeedsNoHost) {
+TEST_F(PluginTest, AboutNeedsNoHostAndCallsNoneOnceBound) {
     EXPECT_TRUE(ExtAbout(0, 0));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("Tervik is a plugin to export the heightmap and texture in "
@@ -40,6 +44,11 @@ TEST_F(PluginTest, AboutNeedsNoHost) {
     EXPECT_GT(Boxes()[0].text.size(), 100u) << "a closing line of credits follows";
     EXPECT_EQ(Boxes()[0].flags, MB_ICONINFORMATION);
     EXPECT_EQ(Boxes()[0].caption, "Tervik");
+
+    ASSERT_TRUE(Init());
+    host.ClearRecords();
+    EXPECT_TRUE(ExtAbout(0, 0));
+    EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_TRUE(host.Lookups().empty());
     EXPECT_TRUE(host.Calls().empty());
 }

@@ -152,9 +152,12 @@ TEST_F(Tervik, ApiVersionBeforeInitIsAConstantInReadOnlyData) {
     ASSERT_NE(holder, nullptr) << "the text is not inside the module";
     EXPECT_EQ(holder->characteristics & IMAGE_SCN_MEM_WRITE, 0u)
         << "in writable section " << holder->name;
-
     EXPECT_TRUE(boxes::Taken().empty());
-    EXPECT_TRUE(host.Lookups().empty());
+
+    // Only a bound plug-in could call the host at all.
+    ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    host.ClearRecords();
+    EXPECT_EQ(plugin.version(), first);
     EXPECT_TRUE(host.Calls().empty());
 }
 
@@ -172,7 +175,7 @@ TEST_F(Tervik, NeitherLoadNorUnloadCallsTheHost) {
     EXPECT_TRUE(boxes::Taken().empty()) << "at unload";
 }
 
-TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndCallsNoHost) {
+TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndOnceBoundCallsNoHost) {
     EXPECT_EQ(plugin.about(0, 0), 1);
     const std::vector<boxes::Box> taken = boxes::Taken();
     ASSERT_EQ(taken.size(), 1u);
@@ -184,6 +187,11 @@ TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndCallsNoHost) {
     EXPECT_FALSE(credits.empty());
     EXPECT_EQ(credits.find_first_of("\r\n"), std::string::npos) << "one closing line: " << credits;
     ExpectShownAsAsked(taken);
+
+    ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    host.ClearRecords();
+    EXPECT_EQ(plugin.about(0, 0), 1);
+    EXPECT_EQ(boxes::Taken().size(), 1u);
     EXPECT_TRUE(host.Lookups().empty());
     EXPECT_TRUE(host.Calls().empty());
 }
