@@ -1,9 +1,10 @@
 // "Tervik": writes the project's heightfield and texture map as <base>-HM.bmp
 // and <base>-TX.bmp through the host's own bitmap writer.
+#include "export/ExportCommand.h"
+
 #include "framework/Framework.h"
 #include "hostapi/ExtAPI.h"
 #include "hostapi/ExtVar.h"
-#include "plugin/Exports.h"
 
 namespace {
 

@@ -3,33 +3,19 @@
 // Built after the application object, destroyed before it.
 CExtAPI theAPI __attribute__((init_priority(2001)));
 
-namespace {
-
-template <typename T> struct HostResult {
-    using type = T;
-    static T From(T value) { return value; }
-};
-// The host hands back one byte for true/false; read it as a byte, not as bool.
-template <> struct HostResult<bool> {
-    using type = HostBool;
-    static bool From(HostBool value) { return value != 0; }
-};
-
-} // namespace
-
 CExtAPI::CExtAPI() : m_id(0), m_lookup(nullptr), m_fn() {}
 
 CExtAPI::~CExtAPI() {}
 
-template <typename R, typename... Args> R CExtAPI::Call(HostFn fn, R fallback, Args... args) {
-    const auto slot = static_cast<size_t>(fn);
+// Through the declared signature only: its HostBool is the host's one byte, so
+// whatever the host leaves above it is never read.
+template <HostFn F, typename R, typename... Args> R CExtAPI::Call(R fallback, Args... args) {
+    const auto slot = static_cast<size_t>(F);
     if (!m_fn[slot]) {
         ReportError(kHostFunctionMissing[slot]);
         return fallback;
     }
-    using Raw = typename HostResult<R>::type;
-    using Fn = Raw(HOSTCALL*)(HostHandle, Args...);
-    return HostResult<R>::From(reinterpret_cast<Fn>(m_fn[slot])(m_id, args...));
+    return reinterpret_cast<HostFnPtr<F>>(m_fn[slot])(m_id, args...);
 }
 
 bool CExtAPI::InitAPI(HostLookupFn lookup, HostHandle id) {
@@ -63,8 +49,7 @@ void* CExtAPI::GetFuncHandle(const char* name) {
 void CExtAPI::ReportError(const char* message) {
     void* reporter = m_fn[static_cast<size_t>(HostFn::app_ReportError)];
     if (reporter) {
-        using Fn = HostBool(HOSTCALL*)(HostHandle, const char*);
-        reinterpret_cast<Fn>(reporter)(m_id, message);
+        reinterpret_cast<HostFnPtr<HostFn::app_ReportError>>(reporter)(m_id, message);
         return;
     }
     AfxMessageBox(message, MB_OK | MB_ICONERROR);
@@ -82,58 +67,58 @@ HostHandle CExtAPI::GetMapFormatByExt(HostHandle map, const char* ext) {
 }
 
 HostHandle CExtAPI::var_Create(HostTypeID type, const char* name) {
-    return Call(HostFn::var_Create, HostHandle{0}, type, name);
+    return Call<HostFn::var_Create>(HostHandle{0}, type, name);
 }
 
 HostHandle CExtAPI::var_CreateTemp(HostTypeID type) {
-    return Call(HostFn::var_CreateTemp, HostHandle{0}, type);
+    return Call<HostFn::var_CreateTemp>(HostHandle{0}, type);
 }
 
 bool CExtAPI::var_Delete(HostHandle var) {
-    return Call(HostFn::var_Delete, false, var);
+    return Call<HostFn::var_Delete>(false, var);
 }
 
 bool CExtAPI::var_SetValueEx(HostHandle var, HostTypeID type, const void* value) {
-    return Call(HostFn::var_SetValueEx, false, var, type, value);
+    return Call<HostFn::var_SetValueEx>(false, var, type, value);
 }
 
 const char* CExtAPI::str_GetText(HostHandle str) {
-    return Call(HostFn::str_GetText, static_cast<const char*>(nullptr), str);
+    return Call<HostFn::str_GetText>(static_cast<const char*>(nullptr), str);
 }
 
 uint32_t CExtAPI::map_GetMapType(HostHandle map) {
-    return Call(HostFn::map_GetMapType, uint32_t{0}, map);
+    return Call<HostFn::map_GetMapType>(uint32_t{0}, map);
 }
 
 bool CExtAPI::map_GetFlag(HostHandle map, uint32_t flag) {
-    return Call(HostFn::map_GetFlag, false, map, flag);
+    return Call<HostFn::map_GetFlag>(false, map, flag);
 }
 
 bool CExtAPI::map_SaveFile(HostHandle map, const char* fileName, HostHandle format, uint32_t first,
                            uint32_t second) {
-    return Call(HostFn::map_SaveFile, false, map, fileName, format, first, second);
+    return Call<HostFn::map_SaveFile>(false, map, fileName, format, first, second);
 }
 
 bool CExtAPI::map_GetNameInProject(HostHandle map, HostHandle str) {
-    return Call(HostFn::map_GetNameInProject, false, map, str);
+    return Call<HostFn::map_GetNameInProject>(false, map, str);
 }
 
 HostHandle CExtAPI::format_GetFormatByExt(const char* mapName, uint32_t mapType, const char* ext) {
-    return Call(HostFn::format_GetFormatByExt, HostHandle{0}, mapName, mapType, ext);
+    return Call<HostFn::format_GetFormatByExt>(HostHandle{0}, mapName, mapType, ext);
 }
 
 HostHandle CExtAPI::project_GetMap(const char* name) {
-    return Call(HostFn::project_GetMap, HostHandle{0}, name);
+    return Call<HostFn::project_GetMap>(HostHandle{0}, name);
 }
 
 bool CExtAPI::file_GetFilenameNoExt(HostHandle str, const char* path) {
-    return Call(HostFn::file_GetFilenameNoExt, false, str, path);
+    return Call<HostFn::file_GetFilenameNoExt>(false, str, path);
 }
 
 uint32_t CExtAPI::kivfunc_LoadFunc(const char* function, HostTypeID resultType, uint32_t value) {
-    return Call(HostFn::kivfunc_LoadFunc, uint32_t{0}, function, resultType, value);
+    return Call<HostFn::kivfunc_LoadFunc>(uint32_t{0}, function, resultType, value);
 }
 
 bool CExtAPI::menu_InsertItem(const char* function, const char* caption) {
-    return Call(HostFn::menu_InsertItem, false, function, caption);
+    return Call<HostFn::menu_InsertItem>(false, function, caption);
 }

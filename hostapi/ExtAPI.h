@@ -35,7 +35,7 @@ class CExtAPI : public CObject {
     bool menu_InsertItem(const char* function, const char* caption);
 
   private:
-    template <typename R, typename... Args> R Call(HostFn fn, R fallback, Args... args);
+    template <HostFn F, typename R, typename... Args> R Call(R fallback, Args... args);
 
     HostHandle m_id;
     HostLookupFn m_lookup;

@@ -16,6 +16,10 @@ using HostBool = uint8_t; // one-byte true/false as the host returns it
 
 using HostLookupFn = void*(HOSTCALL*)(HostHandle id, const char* name);
 
+// The signature given to a host function that the plug-in binds but never calls:
+// only its address is kept.
+using HostUncalled = uint32_t(HostHandle id);
+
 namespace HostType {
 constexpr HostTypeID Result = 1; // About's registered result type; never written
 constexpr HostTypeID Bool = 3;

@@ -5,43 +5,19 @@
 #pragma once
 
 #include "hostapi/HostTypes.h"
+#include "standin/Faults.h"
+#include "standin/Map.h"
+#include "standin/Transcript.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin {
-
-// The names the host offers, in its own order.
-extern const std::vector<std::string>& HostFunctionNames();
-
-struct Map {
-    std::string name; // the project's name for it: "HF", "TX"
-    std::uint32_t mapType = 0;
-    std::set<std::uint32_t> flags;
-    int width = 0;
-    int height = 0;
-    std::vector<float> heights;       // heightfield: width * height altitudes
-    std::vector<std::uint8_t> colour; // texture map: width * height RGB triples
-};
-
-struct Variable {
-    HostTypeID type = 0;
-    std::string name; // empty for temporaries
-    bool temporary = false;
-    std::vector<std::uint8_t> value;
-    std::string text;
-};
-
-struct Call {
-    std::string function;
-    std::string args; // as printed
-    std::string result;
-    HostHandle id = 0;
-};
 
 struct Registration {
     std::string function;
@@ -62,6 +38,11 @@ struct Save {
     bool ok;
 };
 
+// What the host answers for true and false: the one byte a plug-in may read,
+// with bits above it that a plug-in reading more would take for true.
+constexpr std::uint32_t kAnswerTrue = 0x2;
+constexpr std::uint32_t kAnswerFalse = 0x100;
+
 class Host {
   public:
     static constexpr HostHandle kPluginId = 0x7E51;
@@ -77,74 +58,80 @@ class Host {
     HostHandle PluginId() const { return kPluginId; }
 
     // Set-up.
-    void Without(const std::string& function) { absent_.insert(function); }
-    void Fail(const std::string& function) { FailFrom(function, 1); }
-    // Fails every call of the function from the nth on (from 1).
-    void FailFrom(const std::string& function, int nth) { failingFrom_[function] = nth; }
-    // Fails only the nth call of the function (from 1), so a later call can
-    // fail after an earlier one succeeded: the second of two saves, say.
-    void FailCall(const std::string& function, int nth) { failingCalls_[function].insert(nth); }
+    void Without(const std::string& function) { faults_.Without(function); }
+    void Fail(const std::string& function) { faults_.FailFrom(function, 1); }
+    void FailFrom(const std::string& function, int nth) { faults_.FailFrom(function, nth); }
+    void FailCall(const std::string& function, int nth) { faults_.FailCall(function, nth); }
     HostHandle SetMap(Map map);
     void RemoveMap(const std::string& name);
     Map* FindMap(const std::string& name);
-    HostHandle AddFormat(const std::string& ext);
+    // The writer for files with that extension, for maps of that type: one
+    // object for each pair, as a real host has.
+    HostHandle AddFormat(const std::string& ext, std::uint32_t mapType);
     HostHandle NewVariable(HostTypeID type, const std::string& name);
 
-    // Observations.
-    std::vector<std::string> lookups;
-    std::vector<Call> calls;
-    std::vector<Registration> registrations;
-    std::vector<MenuItem> menu;
-    std::vector<std::string> reports;
-    std::vector<Save> saves;
-    std::set<HostHandle> temporariesCreated;
-    std::set<HostHandle> deleteRequests;
-    int wrongIdCalls = 0;
+    // Hooks.
+    void OnLog(std::function<void(const std::string& line)> log) { onLog_ = std::move(log); }
+    void OnReport(std::function<void(const std::string& message)> report) {
+        onReport_ = std::move(report);
+    }
+    // Writes a map to a file; the default writes a real bitmap.
+    void SetWriter(std::function<bool(const Map& map, const std::string& path)> writer) {
+        writer_ = std::move(writer);
+    }
+
+    // Observations, since construction or the last ClearRecords.
+    const std::vector<std::string>& Lookups() const { return lookups_; }
+    const std::vector<Call>& Calls() const { return calls_; }
+    std::vector<std::string> CallNames() const;
+    const std::vector<Registration>& Registrations() const { return registrations_; }
+    const std::vector<MenuItem>& Menu() const { return menu_; }
+    const std::vector<std::string>& Reports() const { return reports_; }
+    const std::vector<Save>& Saves() const { return saves_; }
+    const std::set<HostHandle>& TemporariesCreated() const { return temporariesCreated_; }
+    const std::set<HostHandle>& DeleteRequests() const { return deleteRequests_; }
+    int WrongIdCalls() const { return wrongIdCalls_; }
     const Variable* FindVariable(HostHandle handle) const;
     std::size_t LiveTemporaries() const;
-    std::vector<std::string> CallNames() const;
     void ClearRecords();
 
-    // Hooks.
-    std::function<void(const std::string& line)> onLog; // one line per call
-    std::function<void(const std::string& message)> onReport;
-    // Writes a map to a file; the default writes a real bitmap.
-    std::function<bool(const Map& map, const std::string& path)> writer;
-
-    static std::string Line(const Call& call);
-
-    // The host functions' bodies, reached through the static entry points.
-    struct Impl;
-
   private:
-    friend struct Impl;
+    friend struct Entries; // the host functions' bodies
+
+    struct Format {
+        std::string ext;
+        std::uint32_t mapType;
+    };
+
     bool Offers(const std::string& function) const;
-    bool Failing(const std::string& function); // counts the call
     void Record(HostHandle id, const char* function, std::string args, std::string result);
     Variable* Var(HostHandle handle);
     Map* MapByHandle(HostHandle handle);
+    HostHandle FormatFor(const std::string& ext, std::uint32_t mapType) const;
+    HostHandle NewHandle() { return ++next_; }
 
-    std::set<std::string> absent_;
-    std::map<std::string, int> failingFrom_;
-    std::map<std::string, std::set<int>> failingCalls_;
-    std::map<std::string, int> callCounts_;
+    Faults faults_;
     std::map<HostHandle, Variable> vars_;
-    std::map<HostHandle, Map> maps_;            // by handle
-    std::map<std::string, HostHandle> formats_; // by extension
-    HostHandle next_ = 0x1000;
+    std::map<HostHandle, Map> maps_; // by handle
+    std::map<HostHandle, Format> formats_;
+    // The two bitmap writers take the first handles, so maps and variables
+    // number from 4098 (0x1002) on.
+    HostHandle next_ = 0x0FFF;
     Host* previous_;
+
+    std::function<void(const std::string&)> onLog_;
+    std::function<void(const std::string&)> onReport_;
+    std::function<bool(const Map&, const std::string&)> writer_;
+
+    std::vector<std::string> lookups_;
+    std::vector<Call> calls_;
+    std::vector<Registration> registrations_;
+    std::vector<MenuItem> menu_;
+    std::vector<std::string> reports_;
+    std::vector<Save> saves_;
+    std::set<HostHandle> temporariesCreated_;
+    std::set<HostHandle> deleteRequests_;
+    int wrongIdCalls_ = 0;
 };
-
-// A terrain to work on without set-up: fBm noise and a texture coloured from it.
-Map GeneratedHeightfield(int size, unsigned seed);
-Map TextureFor(const Map& heightfield);
-// An image file (any format stb can read) as a heightfield from its luminance.
-bool LoadHeightfield(const std::string& path, Map& out, std::string& error);
-
-// Writes the map as a Windows bitmap: the heightfield grey, scaled from its
-// range; the texture as RGB.
-bool WriteBitmap(const Map& map, const std::string& path);
-
-std::string Quote(const char* text);
 
 } // namespace standin

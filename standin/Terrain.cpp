@@ -1,4 +1,4 @@
-#include "standin/Host.h"
+#include "standin/Terrain.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -10,9 +10,6 @@
 namespace standin {
 
 namespace {
-
-constexpr std::uint32_t kHeightfieldType = 1;
-constexpr std::uint32_t kTextureType = 2;
 
 struct Band {
     float level; // normalised height where this colour is reached
@@ -36,7 +33,7 @@ Map GeneratedHeightfield(int size, unsigned seed) {
     Map map;
     map.name = "HF";
     map.mapType = kHeightfieldType;
-    map.flags = {1};
+    map.flags = {kInitialisedFlag};
     map.width = map.height = size;
     map.heights.resize(static_cast<std::size_t>(size) * size);
     const float z = static_cast<float>(seed % 256) * 0.37f;
@@ -56,7 +53,7 @@ Map TextureFor(const Map& heightfield) {
     Map map;
     map.name = "TX";
     map.mapType = kTextureType;
-    map.flags = {1};
+    map.flags = {kInitialisedFlag};
     map.width = heightfield.width;
     map.height = heightfield.height;
     map.colour.resize(heightfield.heights.size() * 3);
@@ -101,7 +98,7 @@ bool LoadHeightfield(const std::string& path, Map& out, std::string& error) {
     out = Map();
     out.name = "HF";
     out.mapType = kHeightfieldType;
-    out.flags = {1};
+    out.flags = {kInitialisedFlag};
     out.width = w;
     out.height = h;
     out.heights.assign(pixels, pixels + static_cast<std::size_t>(w) * h);

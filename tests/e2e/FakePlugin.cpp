@@ -1,6 +1,6 @@
 // Plug-ins that a real Quarn would refuse or that misbehave, to see the host
 // program's error exits.
-#include "hostapi/HostTypes.h"
+#include "hostapi/HostFunctions.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@ template <class F> F HostFunction(HostLookupFn lookup, HostHandle id, const char
     return reinterpret_cast<F>(lookup(id, name));
 }
 
-using LoadFunc = uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, uint32_t);
-using InsertItem = HostBool(HOSTCALL*)(HostHandle, const char*, const char*);
+using LoadFunc = HostFnPtr<HostFn::kivfunc_LoadFunc>;
+using InsertItem = HostFnPtr<HostFn::menu_InsertItem>;
 
 } // namespace
 
@@ -24,21 +24,28 @@ extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup
 }
 #endif
 
-#ifdef FAKE_HANG
-// A command that never returns: only the host's fallback timer ends the run.
+#if defined(FAKE_HANG) || defined(FAKE_CRASH)
+// One command in the menu, which misbehaves when run.
 extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
     auto load = HostFunction<LoadFunc>(lookup, id, "kivfunc.LoadFunc");
     auto insert = HostFunction<InsertItem>(lookup, id, "menu.InsertItem");
     if (!load || !insert)
         return false;
-    load(id, "ExtHang", HostType::Bool, 0);
-    insert(id, "ExtHang", "Hang");
+    load(id, "ExtMisbehave", HostType::Bool, 0);
+    insert(id, "ExtMisbehave", FAKE_CAPTION);
     return true;
 }
 
-extern "C" __declspec(dllexport) bool HOSTCALL ExtHang(HostHandle, HostHandle) {
+extern "C" __declspec(dllexport) bool HOSTCALL ExtMisbehave(HostHandle, HostHandle) {
+#ifdef FAKE_HANG
+    // Only the host's fallback timer ends the run.
     for (;;)
         Sleep(1000);
+#else
+    // An access violation that nothing handles: the process must end at once.
+    *static_cast<volatile int*>(nullptr) = 1;
+    return true;
+#endif
 }
 #endif
 

@@ -2,7 +2,7 @@
 # One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
 # the case checks the host's transcript, its exit status and the files on disk.
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
-# NO_INIT_DLL, HANG_DLL, EXPECTED and WORK come from CTest.
+# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED and WORK come from CTest.
 set -u
 name=$1
 shift
@@ -19,16 +19,18 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Z:\... for a Unix path; Wine maps Z: to /.
+# The Windows path of each Unix one, a line each, as Wine's winepath -w gives them.
 winpath() {
-    local p
-    p=$(realpath -m "$1")
-    echo "Z:${p//\//\\}"
+    local paths=() path
+    for path; do paths+=("$(realpath -m "$path")"); done
+    "$WINE_RUN" --path "${paths[@]}"
 }
 
 host() {
+    local start=$SECONDS
     "$WINE_RUN" "$QUARN_HOST" --timeout 30 "$@" >"$out" 2>"$err"
     status=$?
+    elapsed=$((SECONDS - start))
     # The transcript's line ends are Windows ones.
     sed -i 's/\r$//' "$out"
 }
@@ -36,7 +38,21 @@ host() {
 export_to() { # base name in out/, extra options...
     local base=$1
     shift
-    host --run Tervik --answer-save "$(winpath "$dir/out/$base")" "$@" "$(winpath "$TERVIK_DLL")"
+    host --run Tervik --answer-save "$outwin\\$base" "$@" "$dll"
+}
+
+type_name() { # text typed into the save dialog after the out/ folder, extra options...
+    local text=$1
+    shift
+    host --run Tervik --type-save "$outwin\\$text" "$@" "$dll"
+}
+
+# A name the export must refuse: its message, false, no save, no file written.
+expect_refused() { # message
+    expect_status 0
+    expect_line "call app.ReportError(\"Tervik error:\\r\\n - $1\")"
+    expect_line 'run "Tervik" = false, result variable (type 3) = 0'
+    expect_none '^call (file\.GetFilenameNoExt|map\.SaveFile)'
 }
 
 expect_status() {
@@ -98,8 +114,10 @@ expect_image() { # file, width, height, Grayscale|TrueColor
 request='save dialog request: size=76 flags=0x80006 owner=host filter="Bitmap images (*.bmp)\0*.bmp\0" filter-index=1 defext="bmp" buffer=260 file="" title=null folder=null'
 about='plug-in box "Tervik" icon=information flags=0x40 (information) owner=host host-window=disabled text="Tervik is a plugin to export the heightmap and texture in formats readily digestable by TV3D.\r\n\r\n'
 notFound='CExtAPI::GetFuncHandle error - Function not found'
-dll=$(winpath "$TERVIK_DLL")
-outwin=$(winpath "$dir/out")
+{
+    read -r dll
+    read -r outwin
+} < <(winpath "$TERVIK_DLL" "$dir/out")
 
 case "$name" in
 init)
@@ -232,6 +250,53 @@ heightfield-file)
     expect_image "$dir/out/hf-HM.bmp" 96 64 Grayscale
     expect_image "$dir/out/hf-TX.bmp" 96 64 TrueColor
     ;;
+name.look-alike-letter)
+    # "ŝ" must not become "s": the existing pair stays as it was.
+    echo "earlier heightmap" >"$dir/out/terrain-s-HM.bmp"
+    echo "earlier texture" >"$dir/out/terrain-s-TX.bmp"
+    before=$(cd "$dir/out" && md5sum *)
+    type_name 'terrain-ŝ'
+    expect_refused "file name has characters outside the system code page."
+    expect_line "save dialog = OK \"${outwin//\\/\\\\}\\\\terrain-ŝ.bmp\""
+    [ "$(cd "$dir/out" && md5sum *)" = "$before" ] || fail "the existing -s- pair changed"
+    ;;
+name.parent-escape)
+    # Look-alike dots and slash must not climb out of the chosen folder.
+    mkdir "$dir/out/sub"
+    type_name 'sub\．．∕escaped'
+    expect_refused "file name has characters outside the system code page."
+    expect_files sub
+    [ -z "$(ls -A "$dir/out/sub")" ] || fail "written into sub/: $(ls "$dir/out/sub")"
+    [ "$(cd "$dir" && ls | sort | tr '\n' ' ')" = "out stderr.txt stdout.txt " ] ||
+        fail "written beside out/: $(ls "$dir")"
+    ;;
+name.cyrillic-folder)
+    mkdir "$dir/out/Папка"
+    type_name 'Папка\terrain'
+    expect_refused "file name has characters outside the system code page."
+    [ -z "$(ls -A "$dir/out/Папка")" ] || fail "written into the folder: $(ls "$dir/out/Папка")"
+    ;;
+name.too-long)
+    # 262 characters in all, ".bmp" included: over the 260 of the buffer, and
+    # below the length at which Wine's own dialog crashes.
+    base=$(printf 'a%.0s' $(seq $((262 - ${#outwin} - 1 - 4))))
+    type_name "$base.bmp"
+    [ $((${#outwin} + 1 + ${#base} + 4)) -eq 262 ] || fail "the typed path is not 262 characters"
+    expect_refused "file name is too long."
+    expect_line 'save dialog = failed (CommDlgExtendedError 0x3003)'
+    expect_files
+    ;;
+name.accented)
+    # In the code page: the host gets the byte 0xE9, the files are written.
+    type_name 'terrément'
+    expect_status 0
+    e=$'\xe9'
+    expect_line "call map.SaveFile(4098, \"${outwin//\\/\\\\}\\\\terr${e}ment-HM.bmp\", 4096, 0, 1) = true"
+    expect_line "call map.SaveFile(4099, \"${outwin//\\/\\\\}\\\\terr${e}ment-TX.bmp\", 4097, 0, 1) = true"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_files terrément-HM.bmp terrément-TX.bmp
+    expect_image "$dir/out/terrément-HM.bmp" 256 256 Grayscale
+    ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.
     read -r -a option <<<"$1"
@@ -269,14 +334,24 @@ error.*)
         target=$(winpath "$HANG_DLL")
         args=(--run Hang --timeout 3)
         ;;
+    crash)
+        target=$(winpath "$CRASH_DLL")
+        args=(--run Crash)
+        ;;
     esac
     host "${args[@]}" "$target"
     expect_status "$code"
     grep -Fq -- "QuarnHost: error: " "$err" || fail "no error line on stderr"
     grep -Fq -- "$message" "$err" || fail "stderr lacks '$message': $(cat "$err")"
-    [ "$kind" = hang ] || expect_none '^run '
+    [ "$kind" = hang ] || [ "$kind" = crash ] || expect_none '^run '
     [ "$kind" != falseinit ] || expect_line 'init = false'
     [ "$kind" != caption ] || expect_line 'menu "Plug-ins": "Tervik", "About"'
+    if [ "$kind" = crash ]; then
+        # Ended by the crash itself, not by a debugger or the fallback timer.
+        [ "$elapsed" -lt 10 ] || fail "the crash took $elapsed s to end the run"
+        grep -Eq 'exception 0xC0000005 at 0x[0-9A-F]+ \(Crash\.dll\+0x[0-9A-F]+\)' "$err" ||
+            fail "stderr does not name the exception and where: $(cat "$err")"
+    fi
     ;;
 *)
     fail "no such case"

@@ -73,7 +73,7 @@ TEST_F(ExportTest, ANameTheHostCannotTakeIsRefusedNeverBentIntoALookAlike) {
         EXPECT_EQ(Run(), c.returns);
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(ResultValue(), c.written.empty() ? kFalse : kTrue);
-        EXPECT_EQ(host.reports,
+        EXPECT_EQ(host.Reports(),
                   c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
         EXPECT_TRUE(Boxes().empty());
         if (c.written.empty()) {
@@ -85,6 +85,6 @@ TEST_F(ExportTest, ANameTheHostCannotTakeIsRefusedNeverBentIntoALookAlike) {
             }
         }
         EXPECT_EQ(host.LiveTemporaries(), 0u);
-        EXPECT_EQ(host.deleteRequests, host.temporariesCreated);
+        EXPECT_EQ(host.DeleteRequests(), host.TemporariesCreated());
     }
 }

@@ -6,7 +6,7 @@ TEST_F(ExportTest, WritesBothMapsOnTheSuccessfulRoad) {
     EXPECT_EQ(written, (std::vector<std::string>{"HF C:\\maps\\terrain-HM.bmp",
                                                  "TX C:\\maps\\terrain-TX.bmp"}));
     EXPECT_EQ(ResultValue(), kTrue);
-    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(host.Reports().empty());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(host.LiveTemporaries(), 0u);
 
@@ -21,7 +21,7 @@ TEST_F(ExportTest, WritesBothMapsOnTheSuccessfulRoad) {
         "var.CreateTemp", "file.GetFilenameNoExt", "str.GetText", "map.SaveFile", "map.SaveFile",
         "var.SetValueEx", "var.Delete"};
     EXPECT_EQ(host.CallNames(), road);
-    const auto& c = host.calls;
+    const auto& c = host.Calls();
     EXPECT_EQ(c[0].args, std::to_string(result) + ", 3, &0");
     EXPECT_EQ(c[1].args, "60");
     EXPECT_EQ(c[2].args, "\"HF\"");
@@ -49,7 +49,8 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
         std::function<void(ExportTest&)> arrange;
         const char* message;
         bool dialog;
-        std::vector<std::string> savedMaps;
+        std::vector<std::string> savedMaps; // the saves asked for
+        std::vector<std::string> written;   // what is on disk afterwards: nothing is undone
         const char* neverCalled;
     } cases[] = {
         {"no heightfield",
@@ -57,17 +58,20 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          "Tervik error:\r\n - cannot get heightfield.",
          false,
          {},
+         {},
          "map.GetFlag"},
         {"heightfield unflagged",
          [](ExportTest& t) { t.host.FindMap("HF")->flags.clear(); },
          "Tervik error:\r\n - heightfield is not initialised properly.",
          false,
          {},
+         {},
          "project.GetMap(\"TX\")"},
         {"no texture map",
          [](ExportTest& t) { t.host.RemoveMap("TX"); },
          "Tervik error:\r\n - cannot get texture map.",
          false,
+         {},
          {},
          "format.GetFormatByExt"},
         {"texture unflagged",
@@ -77,11 +81,13 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          "Tervik error:\r\n - texture map is not initialised properly.",
          false,
          {},
+         {},
          "format.GetFormatByExt"},
         {"no heightfield format",
          [](ExportTest& t) { t.host.Fail("format.GetFormatByExt"); },
          "Tervik error:\r\n - cannot get heightfield bitmap format.",
          false,
+         {},
          {},
          "file.GetFilenameNoExt"},
         {"no texture format",
@@ -89,11 +95,13 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          "Tervik error:\r\n - cannot get texture map bitmap format.",
          false,
          {},
+         {},
          "file.GetFilenameNoExt"},
         {"no file name",
          [](ExportTest& t) { t.host.Fail("file.GetFilenameNoExt"); },
          "Tervik error:\r\n - error calling GetFilenameNoExt.",
          true,
+         {},
          {},
          "map.SaveFile"},
         {"heightmap not saved",
@@ -101,12 +109,14 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          "Tervik error:\r\n - error calling SaveFile for heightfield.",
          true,
          {"HF"},
+         {},
          ""},
         {"texture not saved",
          [](ExportTest& t) { t.host.FailFrom("map.SaveFile", 2); },
          "Tervik error:\r\n - error calling SaveFile for texture map.",
          true,
          {"HF", "TX"},
+         {"HF C:\\maps\\terrain-HM.bmp"},
          ""},
     };
     for (const auto& c : cases) {
@@ -116,24 +126,23 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
         c.arrange(*this);
 
         EXPECT_FALSE(Run());
-        EXPECT_EQ(host.reports, std::vector<std::string>{c.message});
+        EXPECT_EQ(host.Reports(), std::vector<std::string>{c.message});
         EXPECT_EQ(ResultValue(), kFalse);
         EXPECT_EQ(DialogsShown(), c.dialog ? 1u : 0u);
         std::vector<std::string> saved;
-        for (const auto& s : host.saves)
+        for (const auto& s : host.Saves())
             saved.push_back(s.map);
         EXPECT_EQ(saved, c.savedMaps);
+        EXPECT_EQ(written, c.written);
         if (*c.neverCalled) {
             EXPECT_FALSE(Logged(c.neverCalled)) << c.neverCalled;
         }
         EXPECT_EQ(host.LiveTemporaries(), 0u) << "every temporary is deleted";
-        EXPECT_EQ(host.deleteRequests, host.temporariesCreated) << "and nothing else is";
+        EXPECT_EQ(host.DeleteRequests(), host.TemporariesCreated()) << "and nothing else is";
         EXPECT_EQ(std::count(timeline.begin(), timeline.end(),
                              "var.SetValueEx(" + std::to_string(result) + ", 3, &1) = true"),
                   0);
     }
-    // The heightmap written before the texture save failed stays: nothing is undone.
-    EXPECT_EQ(written, std::vector<std::string>{"HF C:\\maps\\terrain-HM.bmp"});
 }
 
 TEST_F(ExportTest, DismissingTheDialogIsNoFailure) {
@@ -141,10 +150,11 @@ TEST_F(ExportTest, DismissingTheDialogIsNoFailure) {
     EXPECT_TRUE(Run());
     EXPECT_EQ(DialogsShown(), 1u);
     EXPECT_EQ(ResultValue(), kFalse);
-    EXPECT_TRUE(host.reports.empty());
+    EXPECT_TRUE(host.Reports().empty());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(written.empty());
-    EXPECT_EQ(host.calls.back().function, "var.Delete") << "the second format look-up's temporary";
+    EXPECT_EQ(host.Calls().back().function, "var.Delete")
+        << "the second format look-up's temporary";
     EXPECT_EQ(host.LiveTemporaries(), 0u);
 }
 
@@ -212,11 +222,11 @@ TEST_F(ExportTest, ANameWithoutTextIsAFailureNotTwoStrayFiles) {
         Restart();
         c.arrange(*this);
         EXPECT_FALSE(Run());
-        EXPECT_EQ(host.reports,
+        EXPECT_EQ(host.Reports(),
                   std::vector<std::string>{"Tervik error:\r\n - error calling GetFilenameNoExt."});
         EXPECT_FALSE(Logged("map.SaveFile("));
         EXPECT_EQ(ResultValue(), kFalse);
-        EXPECT_EQ(host.calls.back().function, "var.Delete") << "the name variable is deleted";
+        EXPECT_EQ(host.Calls().back().function, "var.Delete") << "the name variable is deleted";
         EXPECT_EQ(host.LiveTemporaries(), 0u);
     }
 }
@@ -229,33 +239,45 @@ TEST_F(ExportTest, WithoutAResultVariableTheReturnValueTells) {
     Clear();
     host.RemoveMap("HF");
     EXPECT_FALSE(ExtTervik(0, 0));
-    EXPECT_EQ(host.reports.size(), 1u);
+    EXPECT_EQ(host.Reports().size(), 1u);
 }
 
-TEST_F(ExportTest, AHostWithoutSaveFileSaysSoTwice) {
-    host.Without("map.SaveFile");
-    ASSERT_TRUE(Init());
-    Clear();
-    AnswerDialog("C:\\maps\\terrain.bmp");
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(host.reports,
-              (std::vector<std::string>{"CExtAPI::map_SaveFile error - function not found",
-                                        "Tervik error:\r\n - error calling SaveFile for "
-                                        "heightfield."}));
-    EXPECT_EQ(ResultValue(), kFalse);
-}
-
-TEST_F(ExportTest, AHostWithoutCreateTempStopsAtTheFormat) {
-    host.Without("var.CreateTemp");
-    ASSERT_TRUE(Init());
-    Clear();
-    AnswerDialog("C:\\maps\\terrain.bmp");
-    EXPECT_FALSE(Run());
-    const std::string missing = "CExtAPI::var_CreateTemp error - function not found";
-    // Both map holders start empty, then the format look-up has no name variable.
-    EXPECT_EQ(host.reports, (std::vector<std::string>{
-                                missing, missing, missing,
-                                "Tervik error:\r\n - cannot get heightfield bitmap format."}));
-    EXPECT_EQ(DialogsShown(), 0u);
-    EXPECT_TRUE(Logged("var.Delete(0) = false")) << "the look-up deletes what it got";
+// A host that lacks a function the road needs: each missing call reports in
+// the wrapper's words, then the command says what failed.
+TEST_F(ExportTest, AHostWithoutAFunctionSaysSoThenWhatFailed) {
+    const std::string noCreateTemp = "CExtAPI::var_CreateTemp error - function not found";
+    const struct {
+        const char* without;
+        std::vector<std::string> reports;
+        bool dialog;
+        const char* alsoLogged; // a call the host still sees
+    } cases[] = {
+        {"map.SaveFile",
+         {"CExtAPI::map_SaveFile error - function not found",
+          "Tervik error:\r\n - error calling SaveFile for heightfield."},
+         true,
+         ""},
+        // Both map holders start empty, then the format look-up has no name
+        // variable and deletes what it got.
+        {"var.CreateTemp",
+         {noCreateTemp, noCreateTemp, noCreateTemp,
+          "Tervik error:\r\n - cannot get heightfield bitmap format."},
+         false,
+         "var.Delete(0) = false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.without);
+        Restart();
+        host.Without(c.without);
+        ASSERT_TRUE(Init());
+        Clear();
+        AnswerDialog("C:\\maps\\terrain.bmp");
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(host.Reports(), c.reports);
+        EXPECT_EQ(DialogsShown(), c.dialog ? 1u : 0u);
+        EXPECT_EQ(ResultValue(), kFalse);
+        if (*c.alsoLogged) {
+            EXPECT_TRUE(Logged(c.alsoLogged)) << c.alsoLogged;
+        }
+    }
 }

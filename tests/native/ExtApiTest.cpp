@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include <algorithm>
+#include <functional>
 
 using ExtApiTest = PluginTest;
 
@@ -17,22 +18,22 @@ TEST_F(ExtApiTest, RefusesANullCallbackBeforeAnythingElse) {
     EXPECT_EQ(theAPI.GetFuncHandle("map.SaveFile"), nullptr);
     EXPECT_EQ(Boxes().back().text, "CExtAPI::GetFuncHandle error - API not initialised");
     EXPECT_EQ(Boxes().back().flags, MB_OK | MB_ICONERROR);
-    EXPECT_TRUE(host.lookups.empty());
+    EXPECT_TRUE(host.Lookups().empty());
 }
 
 TEST_F(ExtApiTest, RefusesIdZeroWithoutAskingTheHost) {
     EXPECT_FALSE(theAPI.InitAPI(host.Lookup(), 0));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "CBrennetApp::InitAPI error:\r\n - Invalid ID handle");
-    EXPECT_TRUE(host.lookups.empty());
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.Lookups().empty());
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(ExtApiTest, BindsAllNamesInTheHostsOrder) {
     EXPECT_TRUE(theAPI.InitAPI(host.Lookup(), host.PluginId()));
-    EXPECT_EQ(host.lookups, standin::HostFunctionNames());
-    EXPECT_EQ(host.lookups.size(), 97u);
-    EXPECT_TRUE(host.calls.empty()) << "binding calls nothing";
+    EXPECT_EQ(host.Lookups(), standin::HostFunctionNames());
+    EXPECT_EQ(host.Lookups().size(), 97u);
+    EXPECT_TRUE(host.Calls().empty()) << "binding calls nothing";
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -47,51 +48,43 @@ TEST_F(ExtApiTest, AHostWithNoNamesCostsOneBoxEachAndStillBinds) {
     }
 
     // Afterwards every wrapper reports in its own name and returns its fallback.
-    fw::scripted::Reset();
     int value = 1;
-    EXPECT_EQ(theAPI.var_Create(3, "x"), 0u);
-    EXPECT_EQ(theAPI.var_CreateTemp(11), 0u);
-    EXPECT_FALSE(theAPI.var_Delete(5));
-    EXPECT_FALSE(theAPI.var_SetValueEx(5, 3, &value));
-    EXPECT_EQ(theAPI.str_GetText(5), nullptr);
-    EXPECT_EQ(theAPI.map_GetMapType(5), 0u);
-    EXPECT_FALSE(theAPI.map_GetFlag(5, 1));
-    EXPECT_FALSE(theAPI.map_SaveFile(5, "a.bmp", 6, 0, 1));
-    EXPECT_FALSE(theAPI.map_GetNameInProject(5, 6));
-    EXPECT_EQ(theAPI.format_GetFormatByExt("HF", 1, "bmp"), 0u);
-    EXPECT_EQ(theAPI.project_GetMap("HF"), 0u);
-    EXPECT_FALSE(theAPI.file_GetFilenameNoExt(5, "a.bmp"));
-    EXPECT_EQ(theAPI.kivfunc_LoadFunc("ExtTervik", 3, 0), 0u);
-    EXPECT_FALSE(theAPI.menu_InsertItem("ExtTervik", "Tervik"));
-    std::vector<std::string> texts;
-    for (const auto& box : Boxes())
-        texts.push_back(box.text);
-    const std::vector<std::string> expected = {
-        "CExtAPI::var_Create error - function not found",
-        "CExtAPI::var_CreateTemp error - function not found",
-        "CExtAPI::var_Delete error - function not found",
-        "CExtAPI::var_SetValueEx error - function not found",
-        "CExtAPI::str_GetText error - function not found",
-        "CExtAPI::map_GetMapType error - function not found",
-        "CExtAPI::map_GetFlag error - function not found",
-        "CExtAPI::map_SaveFile error - function not found",
-        "CExtAPI::map_GetNameInProject error - function not found",
-        "CExtAPI::format_GetFormatByExt error - function not found",
-        "CExtAPI::project_GetMap error - function not found",
-        "CExtAPI::file_GetFilenameNoExt error - function not found",
-        "CExtAPI::kivfunc_LoadFunc error - function not found",
-        "CExtAPI::menu_InsertItem error - function not found",
+    const struct {
+        const char* wrapper;
+        std::function<bool()> givesFallback;
+    } wrappers[] = {
+        {"var_Create", [] { return theAPI.var_Create(3, "x") == 0; }},
+        {"var_CreateTemp", [] { return theAPI.var_CreateTemp(11) == 0; }},
+        {"var_Delete", [] { return !theAPI.var_Delete(5); }},
+        {"var_SetValueEx", [&] { return !theAPI.var_SetValueEx(5, 3, &value); }},
+        {"str_GetText", [] { return theAPI.str_GetText(5) == nullptr; }},
+        {"map_GetMapType", [] { return theAPI.map_GetMapType(5) == 0; }},
+        {"map_GetFlag", [] { return !theAPI.map_GetFlag(5, 1); }},
+        {"map_SaveFile", [] { return !theAPI.map_SaveFile(5, "a.bmp", 6, 0, 1); }},
+        {"map_GetNameInProject", [] { return !theAPI.map_GetNameInProject(5, 6); }},
+        {"format_GetFormatByExt", [] { return theAPI.format_GetFormatByExt("HF", 1, "bmp") == 0; }},
+        {"project_GetMap", [] { return theAPI.project_GetMap("HF") == 0; }},
+        {"file_GetFilenameNoExt", [] { return !theAPI.file_GetFilenameNoExt(5, "a.bmp"); }},
+        {"kivfunc_LoadFunc", [] { return theAPI.kivfunc_LoadFunc("ExtTervik", 3, 0) == 0; }},
+        {"menu_InsertItem", [] { return !theAPI.menu_InsertItem("ExtTervik", "Tervik"); }},
     };
-    EXPECT_EQ(texts, expected);
-    EXPECT_TRUE(host.calls.empty());
+    for (const auto& w : wrappers) {
+        SCOPED_TRACE(w.wrapper);
+        fw::scripted::Reset();
+        EXPECT_TRUE(w.givesFallback());
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text,
+                  std::string("CExtAPI::") + w.wrapper + " error - function not found");
+    }
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(ExtApiTest, MissingFunctionsReachTheHostsReporter) {
     host.Without("map.SaveFile");
     EXPECT_TRUE(theAPI.InitAPI(host.Lookup(), host.PluginId()));
-    EXPECT_EQ(host.reports, std::vector<std::string>{kNotFound});
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{kNotFound});
     EXPECT_FALSE(theAPI.map_SaveFile(1, "x.bmp", 2, 0, 1));
-    EXPECT_EQ(host.reports.back(), "CExtAPI::map_SaveFile error - function not found");
+    EXPECT_EQ(host.Reports().back(), "CExtAPI::map_SaveFile error - function not found");
     EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"app.ReportError", "app.ReportError"}));
     EXPECT_TRUE(Boxes().empty());
 }
@@ -107,7 +100,7 @@ TEST_F(ExtApiTest, WrappersPassTheHostsAnswerThrough) {
     const HostHandle str = theAPI.var_Create(HostType::String, "name");
     EXPECT_TRUE(theAPI.file_GetFilenameNoExt(str, "C:\\maps\\terrain.bmp"));
     EXPECT_STREQ(theAPI.str_GetText(str), "C:\\maps\\terrain");
-    EXPECT_EQ(host.calls.back().args, std::to_string(str));
+    EXPECT_EQ(host.Calls().back().args, std::to_string(str));
 }
 
 TEST_F(ExtApiTest, RebindingOverwritesEverySlot) {
@@ -116,8 +109,8 @@ TEST_F(ExtApiTest, RebindingOverwritesEverySlot) {
     ASSERT_TRUE(theAPI.InitAPI(host.Lookup(), host.PluginId()));
     host.ClearRecords();
     EXPECT_EQ(theAPI.project_GetMap("HF"), 0u);
-    EXPECT_EQ(host.reports.back(), "CExtAPI::project_GetMap error - function not found");
-    EXPECT_EQ(std::count(host.lookups.begin(), host.lookups.end(), "project.GetMap"), 0);
+    EXPECT_EQ(host.Reports().back(), "CExtAPI::project_GetMap error - function not found");
+    EXPECT_EQ(std::count(host.Lookups().begin(), host.Lookups().end(), "project.GetMap"), 0);
 }
 
 TEST_F(ExtApiTest, MapFormatLookupMakesAllSixCallsInOrder) {
@@ -130,7 +123,7 @@ TEST_F(ExtApiTest, MapFormatLookupMakesAllSixCallsInOrder) {
     EXPECT_EQ(host.CallNames(),
               (std::vector<std::string>{"var.CreateTemp", "map.GetNameInProject", "map.GetMapType",
                                         "str.GetText", "format.GetFormatByExt", "var.Delete"}));
-    EXPECT_EQ(host.calls[4].args, "\"HF\", 1, \"bmp\"");
+    EXPECT_EQ(host.Calls()[4].args, "\"HF\", 1, \"bmp\"");
     EXPECT_EQ(host.LiveTemporaries(), 0u);
     host.ClearRecords();
     EXPECT_EQ(theAPI.GetMapFormatByExt(hf, "png"), 0u) << "no writer for that extension";
@@ -144,11 +137,11 @@ TEST_F(ExtApiTest, MapFormatLookupGoesOnWithoutCreateTemp) {
     const HostHandle hf = theAPI.project_GetMap("HF");
     host.ClearRecords();
     EXPECT_EQ(theAPI.GetMapFormatByExt(hf, "bmp"), 0u);
-    EXPECT_EQ(host.reports,
+    EXPECT_EQ(host.Reports(),
               std::vector<std::string>{"CExtAPI::var_CreateTemp error - function not found"});
     EXPECT_EQ(host.CallNames(),
               (std::vector<std::string>{"app.ReportError", "map.GetNameInProject", "map.GetMapType",
                                         "str.GetText", "format.GetFormatByExt", "var.Delete"}));
-    EXPECT_EQ(host.calls[1].args, std::to_string(hf) + ", 0");
-    EXPECT_EQ(host.calls[5].args, "0");
+    EXPECT_EQ(host.Calls()[1].args, std::to_string(hf) + ", 0");
+    EXPECT_EQ(host.Calls()[5].args, "0");
 }

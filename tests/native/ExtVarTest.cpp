@@ -26,7 +26,7 @@ TEST_F(ExtVarTest, BorrowedAndEmptyHoldersNeverCallTheHost) {
         CExtFormat format;
         EXPECT_EQ(format.GetHandle(), 0u);
     }
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.Calls().empty());
     EXPECT_NE(host.FindMap("HF"), nullptr) << "a borrowed map is never deleted";
 }
 
@@ -43,7 +43,7 @@ TEST_F(ExtVarTest, MapHolderDeletesItsOwnTemporaryBeforeBorrowing) {
                                 "var.Delete(" + std::to_string(temporary) + ") = true",
                             }));
     }
-    EXPECT_EQ(host.calls.size(), 2u) << "destroying a borrowing holder calls nothing";
+    EXPECT_EQ(host.Calls().size(), 2u) << "destroying a borrowing holder calls nothing";
 }
 
 TEST_F(ExtVarTest, AttachZeroReleasesAndFails) {
@@ -72,7 +72,7 @@ TEST_F(ExtVarTest, ReleaseDeletesOnceAndForgetsEvenWhenTheHostRefuses) {
 TEST_F(ExtVarTest, CreateTakesTheNamedPathForAnyNonNullName) {
     CExtVar var;
     EXPECT_TRUE(var.Create(HostType::String, ""));
-    EXPECT_EQ(host.calls.back().function, "var.Create");
+    EXPECT_EQ(host.Calls().back().function, "var.Create");
     const HostHandle named = var.GetHandle();
     EXPECT_TRUE(var.Create(HostType::String, nullptr));
     EXPECT_EQ(host.CallNames(),
@@ -90,7 +90,7 @@ TEST_F(ExtVarTest, FailedCreationLeavesAnEmptyHolder) {
     host.ClearRecords();
     CExtStr str;
     EXPECT_EQ(str.GetHandle(), 0u);
-    EXPECT_EQ(host.reports,
+    EXPECT_EQ(host.Reports(),
               std::vector<std::string>{"CExtAPI::var_CreateTemp error - function not found"});
 }
 
@@ -106,7 +106,7 @@ TEST_F(ExtVarTest, EmptyHoldersForwardNothing) {
     EXPECT_FALSE(map.GetFlag(1));
     EXPECT_FALSE(map.SaveFile("a.bmp", 1, 0, 1));
     EXPECT_EQ(str.GetText(), nullptr);
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(ExtVarTest, ForwardingPutsTheHandleFirst) {
@@ -117,9 +117,9 @@ TEST_F(ExtVarTest, ForwardingPutsTheHandleFirst) {
     host.ClearRecords();
     EXPECT_TRUE(map.GetFlag(1));
     EXPECT_TRUE(map.SaveFile("C:\\t.bmp", format.GetHandle(), 0, 1));
-    EXPECT_EQ(host.calls[0].args, std::to_string(hf) + ", 1");
-    EXPECT_EQ(host.calls[1].args, std::to_string(hf) + ", \"C:\\\\t.bmp\", " +
-                                      std::to_string(format.GetHandle()) + ", 0, 1");
+    EXPECT_EQ(host.Calls()[0].args, std::to_string(hf) + ", 1");
+    EXPECT_EQ(host.Calls()[1].args, std::to_string(hf) + ", \"C:\\\\t.bmp\", " +
+                                        std::to_string(format.GetHandle()) + ", 0, 1");
     const HostHandle result = host.NewVariable(HostType::Bool, "result");
     CExtVar var(result);
     const unsigned char one = 1;
@@ -133,5 +133,5 @@ TEST_F(ExtVarTest, FormatWithoutAMatchForgetsTheOldOneWithoutDeletingIt) {
     const HostHandle bmp = format.GetHandle();
     EXPECT_FALSE(format.AttachByExt(hf, "tga"));
     EXPECT_EQ(format.GetHandle(), 0u);
-    EXPECT_EQ(host.deleteRequests.count(bmp), 0u);
+    EXPECT_EQ(host.DeleteRequests().count(bmp), 0u);
 }

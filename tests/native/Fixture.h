@@ -6,6 +6,8 @@
 #include "hostapi/ExtAPI.h"
 #include "plugin/Exports.h"
 #include "standin/Host.h"
+#include "standin/HostNames.h"
+#include "standin/Terrain.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +26,11 @@ class PluginTest : public ::testing::Test {
     void SetUp() override {
         fw::scripted::Reset();
         ResetHostTable();
-        host.writer = [this](const standin::Map& map, const std::string& path) {
+        host.SetWriter([this](const standin::Map& map, const std::string& path) {
             written.push_back(map.name + " " + path);
             return true;
-        };
-        host.onLog = [this](const std::string& line) { timeline.push_back(line); };
+        });
+        host.OnLog([this](const std::string& line) { timeline.push_back(line); });
         fw::scripted::Get().onBox = [this](const fw::scripted::Box& box) {
             timeline.push_back("box " + box.text);
         };
@@ -38,7 +40,7 @@ class PluginTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        EXPECT_EQ(host.wrongIdCalls, 0) << "a host call without the plug-in's ID handle";
+        EXPECT_EQ(host.WrongIdCalls(), 0) << "a host call without the plug-in's ID handle";
         fw::scripted::Reset();
     }
 

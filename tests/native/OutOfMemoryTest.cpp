@@ -31,7 +31,7 @@ TEST_F(ExportTest, RunningOutOfMemoryAnywhereIsSaidAndLeavesNothingBehind) {
             const bool ranOut = fw::scripted::Get().failAllocation == 0;
 
             EXPECT_EQ(host.LiveTemporaries(), 0u);
-            EXPECT_EQ(host.deleteRequests, host.temporariesCreated);
+            EXPECT_EQ(host.DeleteRequests(), host.TemporariesCreated());
             EXPECT_EQ(fw::scripted::Get().liveBlocks, liveBefore) << "every block is freed";
             if (!ranOut) {
                 // Past the last allocation: the road runs as it does with memory to spare.
@@ -41,8 +41,8 @@ TEST_F(ExportTest, RunningOutOfMemoryAnywhereIsSaidAndLeavesNothingBehind) {
             }
             ++failed;
             EXPECT_FALSE(returned);
-            EXPECT_EQ(host.reports.back(), kOutOfMemory);
-            EXPECT_EQ(host.reports.size(), 1u);
+            EXPECT_EQ(host.Reports().back(), kOutOfMemory);
+            EXPECT_EQ(host.Reports().size(), 1u);
             EXPECT_TRUE(written.empty()) << "no file under a name built without memory";
             EXPECT_EQ(ResultValue(), kFalse);
             ASSERT_LT(n, 100) << "the sweep must end";

@@ -23,14 +23,18 @@ TEST_F(PluginTest, ApplicationComesUpAtLoad) {
     EXPECT_STREQ(theApp.m_pszAppName, "Tervik") << "the title is the application's name";
 }
 
-TEST_F(PluginTest, VersionIsOneAddressBeforeAnyInit) {
+TEST_F(PluginTest, VersionIsOneAddressBeforeAnyInitAndAfter) {
     const char* first = ExtGetApiVersion();
     EXPECT_STREQ(first, "1.6");
     EXPECT_EQ(ExtGetApiVersion(), first);
-    EXPECT_TRUE(host.calls.empty());
+    // Only a bound plug-in could call the host at all.
+    ASSERT_TRUE(Init());
+    host.ClearRecords();
+    EXPECT_EQ(ExtGetApiVersion(), first);
+    EXPECT_TRUE(host.Calls().empty());
 }
 
-TEST_F(PluginTest, AboutNeedsNoHost) {
+TEST_F(PluginTest, AboutNeedsNoHostAndCallsNoneOnceBound) {
     EXPECT_TRUE(ExtAbout(0, 0));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("Tervik is a plugin to export the heightmap and texture in "
@@ -40,13 +44,18 @@ TEST_F(PluginTest, AboutNeedsNoHost) {
     EXPECT_GT(Boxes()[0].text.size(), 100u) << "a closing line of credits follows";
     EXPECT_EQ(Boxes()[0].flags, MB_ICONINFORMATION);
     EXPECT_EQ(Boxes()[0].caption, "Tervik");
-    EXPECT_TRUE(host.lookups.empty());
-    EXPECT_TRUE(host.calls.empty());
+
+    ASSERT_TRUE(Init());
+    host.ClearRecords();
+    EXPECT_TRUE(ExtAbout(0, 0));
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_TRUE(host.Lookups().empty());
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(PluginTest, InitBindsThenRegistersBothCommandsExportFirst) {
     EXPECT_TRUE(Init());
-    EXPECT_EQ(host.lookups, standin::HostFunctionNames());
+    EXPECT_EQ(host.Lookups(), standin::HostFunctionNames());
     EXPECT_EQ(timeline, kRegistration);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -71,8 +80,8 @@ TEST_F(PluginTest, RefusalsShowTwoBoxesAndRegisterNothing) {
         for (const auto& box : Boxes())
             EXPECT_EQ(box.flags, MB_OK | MB_ICONEXCLAMATION);
     }
-    EXPECT_TRUE(host.lookups.empty());
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.Lookups().empty());
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(PluginTest, ARefusalLeavesAnEarlierBindingInPlace) {
@@ -100,21 +109,21 @@ TEST_F(PluginTest, RegistrationGoesOnWithoutTheRegistrationFunctions) {
     host.Without("menu.InsertItem");
     EXPECT_TRUE(Init());
     const std::string notFound = "CExtAPI::GetFuncHandle error - Function not found";
-    EXPECT_EQ(host.reports, (std::vector<std::string>{
-                                notFound,
-                                notFound,
-                                "CExtAPI::kivfunc_LoadFunc error - function not found",
-                                "CExtAPI::kivfunc_LoadFunc error - function not found",
-                                "CExtAPI::menu_InsertItem error - function not found",
-                                "CExtAPI::menu_InsertItem error - function not found",
-                            }));
-    EXPECT_TRUE(host.registrations.empty());
+    EXPECT_EQ(host.Reports(), (std::vector<std::string>{
+                                  notFound,
+                                  notFound,
+                                  "CExtAPI::kivfunc_LoadFunc error - function not found",
+                                  "CExtAPI::kivfunc_LoadFunc error - function not found",
+                                  "CExtAPI::menu_InsertItem error - function not found",
+                                  "CExtAPI::menu_InsertItem error - function not found",
+                              }));
+    EXPECT_TRUE(host.Registrations().empty());
 }
 
 TEST_F(PluginTest, InitTwiceRepeatsEverything) {
     EXPECT_TRUE(Init());
     EXPECT_TRUE(Init());
-    EXPECT_EQ(host.lookups.size(), 2 * 97u);
+    EXPECT_EQ(host.Lookups().size(), 2 * 97u);
     std::vector<std::string> twice = kRegistration;
     twice.insert(twice.end(), kRegistration.begin(), kRegistration.end());
     EXPECT_EQ(timeline, twice);

@@ -75,7 +75,7 @@ TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
         const bool ok = Run();
 
         std::vector<std::string> messages;
-        for (const auto& text : host.reports)
+        for (const auto& text : host.Reports())
             if (IsTervikError(text))
                 messages.push_back(text);
         for (const auto& box : Boxes())
@@ -87,15 +87,15 @@ TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
                             ? "dismissed"
                             : "exported");
 
-        ASSERT_LE(host.saves.size(), 2u);
-        if (!host.saves.empty()) {
-            ASSERT_EQ(host.saves[0].map, "HF");
+        ASSERT_LE(host.Saves().size(), 2u);
+        if (!host.Saves().empty()) {
+            ASSERT_EQ(host.Saves()[0].map, "HF");
         }
-        if (host.saves.size() == 2) {
-            ASSERT_TRUE(host.saves[0].ok) << "texture only after the heightmap";
-            ASSERT_EQ(host.saves[1].map, "TX");
+        if (host.Saves().size() == 2) {
+            ASSERT_TRUE(host.Saves()[0].ok) << "texture only after the heightmap";
+            ASSERT_EQ(host.Saves()[1].map, "TX");
         }
-        const bool bothSaved = host.saves.size() == 2 && host.saves[1].ok;
+        const bool bothSaved = host.Saves().size() == 2 && host.Saves()[1].ok;
         const auto value = ResultValue();
         ASSERT_FALSE(!value.empty() && value[0] == 1 && !bothSaved) << "true only after both saves";
         if (bothSaved) {
@@ -115,12 +115,12 @@ TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
             std::none_of(Boxes().begin(), Boxes().end(), [](const fw::scripted::Box& b) {
                 return b.text.rfind("CExtAPI::var_Delete", 0) == 0;
             });
-        for (HostHandle temporary : host.temporariesCreated) {
-            ASSERT_TRUE(!canDelete || host.deleteRequests.count(temporary) == 1)
+        for (HostHandle temporary : host.TemporariesCreated()) {
+            ASSERT_TRUE(!canDelete || host.DeleteRequests().count(temporary) == 1)
                 << "temporary left alive: " << temporary;
         }
-        for (HostHandle deleted : host.deleteRequests) {
-            ASSERT_TRUE(deleted == 0 || host.temporariesCreated.count(deleted) == 1)
+        for (HostHandle deleted : host.DeleteRequests()) {
+            ASSERT_TRUE(deleted == 0 || host.TemporariesCreated().count(deleted) == 1)
                 << "deleted what it did not create: " << deleted;
         }
     }

@@ -29,14 +29,14 @@ std::vector<std::string> BoundaryDifferences(const Image& image, std::size_t fil
     std::vector<std::string> out;
     auto differ = [&](const std::string& what) { out.push_back(what); };
 
-    if (image.machine != 0x014C)
-        differ("machine is " + std::to_string(image.machine) + ", not i386");
-    if ((image.characteristics & 0x2000) == 0)
+    if (image.header.Machine != IMAGE_FILE_MACHINE_I386)
+        differ("machine is " + std::to_string(image.header.Machine) + ", not i386");
+    if ((image.header.Characteristics & IMAGE_FILE_DLL) == 0)
         differ("not flagged as a DLL");
-    if ((image.characteristics & 0x0100) == 0)
+    if ((image.header.Characteristics & IMAGE_FILE_32BIT_MACHINE) == 0)
         differ("not flagged as a 32-bit machine image");
-    if (image.timestamp != 0)
-        differ("link timestamp " + std::to_string(image.timestamp) + ", not 0");
+    if (image.header.TimeDateStamp != 0)
+        differ("link timestamp " + std::to_string(image.header.TimeDateStamp) + ", not 0");
     if (fileSize >= 512 * 1024)
         differ("file is " + std::to_string(fileSize) + " bytes, 512 KiB or more");
 
@@ -65,9 +65,9 @@ std::vector<std::string> BoundaryDifferences(const Image& image, std::size_t fil
         if (seen.count(name) == 0)
             differ("missing export \"" + name + "\" @" + std::to_string(ordinal));
 
-    for (const std::string& dll : image.imports)
-        if (!SystemDll(dll))
-            differ("imports " + dll);
+    for (const Import& import : image.imports)
+        if (!SystemDll(import.dll))
+            differ("imports " + import.dll);
     return out;
 }
 

@@ -2,7 +2,7 @@
 // list of differences so a failure names each one.
 #pragma once
 
-#include "tests/wine/PeFile.h"
+#include "standin/win32/PeFile.h"
 
 #include <cstddef>
 #include <string>

@@ -63,38 +63,26 @@ int WINAPI Record(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     return answer;
 }
 
-std::string WindowText(HWND window) {
-    char text[4096] = {};
-    if (window)
-        GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-thread_local HHOOK t_hook = nullptr;
-
-LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        if (IsBox(window)) {
-            bool answer = false;
-            {
-                std::lock_guard<std::mutex> lock(g_mutex);
-                Box* box = Current();
-                if (box && !box->shown) {
-                    box->shown = true;
-                    box->shownCaption = WindowText(window);
-                    box->shownText = WindowText(GetDlgItem(window, 0xFFFF));
-                    box->shownOwner = GetWindow(window, GW_OWNER);
-                    box->ownerDisabledWhileUp =
-                        box->shownOwner && IsWindowEnabled(box->shownOwner) == FALSE;
-                    answer = true;
-                }
-            }
-            if (answer)
-                PostMessageA(window, WM_COMMAND, IDOK, 0);
+// The answerer of the calling thread: records the box as it came up, then OK.
+void OnActivate(HWND window, standin::DialogKind kind) {
+    if (kind != standin::DialogKind::Box)
+        return;
+    bool answer = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        Box* box = Current();
+        if (box && !box->shown) {
+            box->shown = true;
+            box->shownCaption = standin::WindowText(window);
+            box->shownText = standin::WindowText(GetDlgItem(window, standin::kBoxTextId));
+            box->shownOwner = GetWindow(window, GW_OWNER);
+            box->ownerDisabledWhileUp =
+                box->shownOwner && IsWindowEnabled(box->shownOwner) == FALSE;
+            answer = true;
         }
     }
-    return CallNextHookEx(t_hook, code, wParam, lParam);
+    if (answer)
+        standin::Press(window, IDOK);
 }
 
 } // namespace
@@ -116,14 +104,6 @@ std::vector<Box> Taken() {
     return out;
 }
 
-Answerer::Answerer() : hook_(SetWindowsHookExA(WH_CBT, &CbtProc, nullptr, GetCurrentThreadId())) {
-    t_hook = hook_;
-}
-
-Answerer::~Answerer() {
-    if (hook_)
-        UnhookWindowsHookEx(hook_);
-    t_hook = nullptr;
-}
+Answerer::Answerer() : watcher_(&OnActivate) {}
 
 } // namespace boxes

@@ -2,6 +2,8 @@
 // and what the box window really was, answered with OK at once.
 #pragma once
 
+#include "standin/win32/DialogWatcher.h"
+
 #include <windows.h>
 
 #include <string>
@@ -35,12 +37,9 @@ std::vector<Box> Taken(); // every box since the last call, in order
 class Answerer {
   public:
     Answerer();
-    ~Answerer();
-    Answerer(const Answerer&) = delete;
-    Answerer& operator=(const Answerer&) = delete;
 
   private:
-    HHOOK hook_;
+    standin::DialogWatcher watcher_;
 };
 
 } // namespace boxes

@@ -5,6 +5,8 @@
 
 #include "hostapi/HostTypes.h"
 #include "standin/Host.h"
+#include "standin/HostNames.h"
+#include "standin/win32/PeFile.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -151,40 +153,42 @@ TEST_F(Tervik, ApiVersionBeforeInitIsAConstantInReadOnlyData) {
     EXPECT_EQ(first, second);
 
     // The text lies in one of the module's sections that is not writable.
-    auto* base = reinterpret_cast<const BYTE*>(plugin.module);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-    const auto rva = static_cast<DWORD>(reinterpret_cast<const BYTE*>(first) - base);
-    const IMAGE_SECTION_HEADER* holder = nullptr;
-    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i)
-        if (rva >= section[i].VirtualAddress &&
-            rva - section[i].VirtualAddress < section[i].Misc.VirtualSize)
-            holder = &section[i];
+    pe::Image image;
+    std::string error;
+    ASSERT_TRUE(pe::ParseModule(plugin.module, image, error)) << error;
+    const auto rva = static_cast<std::uint32_t>(reinterpret_cast<const BYTE*>(first) -
+                                                reinterpret_cast<const BYTE*>(plugin.module));
+    const pe::Section* holder = nullptr;
+    for (const pe::Section& section : image.sections)
+        if (rva >= section.rva && rva - section.rva < section.size)
+            holder = &section;
     ASSERT_NE(holder, nullptr) << "the text is not inside the module";
-    EXPECT_EQ(holder->Characteristics & IMAGE_SCN_MEM_WRITE, 0u)
-        << "in writable section " << std::string(reinterpret_cast<const char*>(holder->Name), 8);
-
+    EXPECT_EQ(holder->characteristics & IMAGE_SCN_MEM_WRITE, 0u)
+        << "in writable section " << holder->name;
     EXPECT_TRUE(boxes::Taken().empty());
-    EXPECT_TRUE(host.lookups.empty());
-    EXPECT_TRUE(host.calls.empty());
+
+    // Only a bound plug-in could call the host at all.
+    ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    host.ClearRecords();
+    EXPECT_EQ(plugin.version(), first);
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(Tervik, NeitherLoadNorUnloadCallsTheHost) {
-    EXPECT_TRUE(host.lookups.empty()) << "at load";
-    EXPECT_TRUE(host.calls.empty()) << "at load";
+    EXPECT_TRUE(host.Lookups().empty()) << "at load";
+    EXPECT_TRUE(host.Calls().empty()) << "at load";
     ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
     host.ClearRecords();
 
     ASSERT_TRUE(FreeLibrary(plugin.module));
     plugin.module = nullptr;
-    EXPECT_TRUE(host.lookups.empty()) << "at unload";
-    EXPECT_TRUE(host.calls.empty()) << "at unload";
-    EXPECT_TRUE(host.reports.empty()) << "at unload";
+    EXPECT_TRUE(host.Lookups().empty()) << "at unload";
+    EXPECT_TRUE(host.Calls().empty()) << "at unload";
+    EXPECT_TRUE(host.Reports().empty()) << "at unload";
     EXPECT_TRUE(boxes::Taken().empty()) << "at unload";
 }
 
-TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndCallsNoHost) {
+TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndOnceBoundCallsNoHost) {
     EXPECT_EQ(plugin.about(0, 0), 1);
     const std::vector<boxes::Box> taken = boxes::Taken();
     ASSERT_EQ(taken.size(), 1u);
@@ -198,8 +202,13 @@ TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndCallsNoHost) {
     ASSERT_FALSE(version.empty()) << "no FileVersion in the resource";
     EXPECT_EQ(credits, "Tervik " + version + ", made by the Tervik team.");
     ExpectShownAsAsked(taken);
-    EXPECT_TRUE(host.lookups.empty());
-    EXPECT_TRUE(host.calls.empty());
+
+    ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    host.ClearRecords();
+    EXPECT_EQ(plugin.about(0, 0), 1);
+    EXPECT_EQ(boxes::Taken().size(), 1u);
+    EXPECT_TRUE(host.Lookups().empty());
+    EXPECT_TRUE(host.Calls().empty());
 }
 
 TEST_F(Tervik, InitRefusesANullCallbackOrAZeroIdInItsOwnWords) {
@@ -226,34 +235,34 @@ TEST_F(Tervik, InitRefusesANullCallbackOrAZeroIdInItsOwnWords) {
             EXPECT_EQ(box.caption, "Tervik");
         }
         ExpectShownAsAsked(taken);
-        EXPECT_TRUE(host.lookups.empty()) << "the lookup was called";
-        EXPECT_TRUE(host.calls.empty());
+        EXPECT_TRUE(host.Lookups().empty()) << "the lookup was called";
+        EXPECT_TRUE(host.Calls().empty());
     }
 }
 
 TEST_F(Tervik, InitBindsEveryNameInOrderThenRegistersBothCommands) {
     EXPECT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
-    EXPECT_EQ(host.lookups, standin::HostFunctionNames());
-    EXPECT_EQ(host.wrongIdCalls, 0);
+    EXPECT_EQ(host.Lookups(), standin::HostFunctionNames());
+    EXPECT_EQ(host.WrongIdCalls(), 0);
     EXPECT_EQ(host.CallNames(), (std::vector<std::string>{"kivfunc.LoadFunc", "kivfunc.LoadFunc",
                                                           "menu.InsertItem", "menu.InsertItem"}));
-    ASSERT_EQ(host.registrations.size(), 2u);
-    EXPECT_EQ(host.registrations[0].function, "ExtTervik");
-    EXPECT_EQ(host.registrations[0].resultType, 3u);
-    EXPECT_EQ(host.registrations[0].value, 0u);
-    EXPECT_EQ(host.registrations[1].function, "ExtAbout");
-    EXPECT_EQ(host.registrations[1].resultType, 1u);
-    EXPECT_EQ(host.registrations[1].value, 0u);
-    ASSERT_EQ(host.menu.size(), 2u);
-    EXPECT_EQ(host.menu[0].function, "ExtTervik");
-    EXPECT_EQ(host.menu[0].caption, "Tervik");
-    EXPECT_EQ(host.menu[1].function, "ExtAbout");
-    EXPECT_EQ(host.menu[1].caption, "About");
-    EXPECT_TRUE(host.reports.empty());
+    ASSERT_EQ(host.Registrations().size(), 2u);
+    EXPECT_EQ(host.Registrations()[0].function, "ExtTervik");
+    EXPECT_EQ(host.Registrations()[0].resultType, 3u);
+    EXPECT_EQ(host.Registrations()[0].value, 0u);
+    EXPECT_EQ(host.Registrations()[1].function, "ExtAbout");
+    EXPECT_EQ(host.Registrations()[1].resultType, 1u);
+    EXPECT_EQ(host.Registrations()[1].value, 0u);
+    ASSERT_EQ(host.Menu().size(), 2u);
+    EXPECT_EQ(host.Menu()[0].function, "ExtTervik");
+    EXPECT_EQ(host.Menu()[0].caption, "Tervik");
+    EXPECT_EQ(host.Menu()[1].function, "ExtAbout");
+    EXPECT_EQ(host.Menu()[1].caption, "About");
+    EXPECT_TRUE(host.Reports().empty());
     EXPECT_TRUE(boxes::Taken().empty());
 
     // The registered names are the exports the host will call.
-    for (const standin::Registration& r : host.registrations)
+    for (const standin::Registration& r : host.Registrations())
         EXPECT_NE(GetProcAddress(plugin.module, r.function.c_str()), nullptr) << r.function;
 }
 
@@ -275,9 +284,14 @@ TEST_F(Tervik, WithoutTheHostReporterEveryReportIsAnErrorBox) {
         EXPECT_EQ(taken[i].caption, "Tervik");
     }
     ExpectShownAsAsked(taken);
-    EXPECT_TRUE(host.reports.empty());
-    EXPECT_EQ(host.registrations.size(), 2u);
-    EXPECT_TRUE(host.menu.empty());
+    EXPECT_TRUE(host.Reports().empty());
+    EXPECT_EQ(host.Registrations().size(), 2u);
+    EXPECT_TRUE(host.Menu().empty());
+}
+
+// The end-to-end name cases count on it: "é" is the byte 0xE9 there.
+TEST(Prefix, SystemCodePageIsWindows1252) {
+    EXPECT_EQ(GetACP(), 1252u);
 }
 
 TEST(Frame, CaptionFollowsTheFileNameOfARenamedCopy) {

@@ -1,7 +1,7 @@
 // The built DLL read as a file: its PE headers, export and import tables, and
 // its version resource.
+#include "standin/win32/PeFile.h"
 #include "tests/wine/Boundary.h"
-#include "tests/wine/PeFile.h"
 #include "tests/wine/WinePath.h"
 
 #include "plugin/Version.h"
@@ -23,7 +23,7 @@ pe::Image ReadImage(const std::string& path, std::size_t& size) {
     pe::Image image;
     std::string error;
     EXPECT_TRUE(pe::ReadFile(path, bytes)) << path;
-    EXPECT_TRUE(pe::Parse(bytes, image, error)) << path << ": " << error;
+    EXPECT_TRUE(pe::ParseFile(bytes, image, error)) << path << ": " << error;
     size = bytes.size();
     return image;
 }
@@ -68,10 +68,10 @@ TEST(Boundary, DamagedBytesAreRefusedNotMisread) {
     pe::Image image;
     std::string error;
     const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 0x200);
-    EXPECT_FALSE(pe::Parse(header, image, error)) << "sections beyond the end were read";
+    EXPECT_FALSE(pe::ParseFile(header, image, error)) << "sections beyond the end were read";
     std::vector<std::uint8_t> noSignature = bytes;
     noSignature[0] = 'X';
-    EXPECT_FALSE(pe::Parse(noSignature, image, error));
+    EXPECT_FALSE(pe::ParseFile(noSignature, image, error));
 }
 
 struct Version {

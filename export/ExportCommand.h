@@ -1,0 +1,6 @@
+// The export command as the host calls it; plugin/ registers it and exports it by name.
+#pragma once
+
+#include "hostapi/HostTypes.h"
+
+extern "C" bool HOSTCALL ExtTervik(HostHandle result, HostHandle args);

@@ -1,0 +1,258 @@
+#include "standin/win32/PeFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace pe {
+
+namespace {
+
+class Reader {
+  public:
+    // A file's bytes place sections by their raw offsets; a loaded module's by address.
+    Reader(const std::uint8_t* data, std::size_t size, bool loaded)
+        : data_(data), size_(size), loaded_(loaded) {}
+
+    template <typename T> bool At(std::uint64_t offset, T& out) const {
+        if (offset > size_ || size_ - offset < sizeof(T))
+            return false;
+        std::memcpy(&out, data_ + offset, sizeof(T));
+        return true;
+    }
+
+    bool Text(std::uint64_t offset, std::string& out) const {
+        out.clear();
+        for (std::uint64_t at = offset; at < size_; ++at) {
+            if (data_[at] == 0)
+                return true;
+            out += static_cast<char>(data_[at]);
+        }
+        return false;
+    }
+
+    // The offset of a relative virtual address, or false when no section holds it.
+    bool Offset(std::uint32_t rva, std::uint64_t& offset) const {
+        if (loaded_) {
+            offset = rva;
+            return rva < size_;
+        }
+        for (const IMAGE_SECTION_HEADER& s : sections_) {
+            const std::uint32_t extent = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+            if (rva >= s.VirtualAddress && rva - s.VirtualAddress < extent &&
+                rva - s.VirtualAddress < s.SizeOfRawData) {
+                offset = std::uint64_t{s.PointerToRawData} + (rva - s.VirtualAddress);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    template <typename T> bool AtRva(std::uint32_t rva, T& out) const {
+        std::uint64_t offset = 0;
+        return Offset(rva, offset) && At(offset, out);
+    }
+
+    bool TextAtRva(std::uint32_t rva, std::string& out) const {
+        std::uint64_t offset = 0;
+        return Offset(rva, offset) && Text(offset, out);
+    }
+
+    std::vector<IMAGE_SECTION_HEADER> sections_;
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    bool loaded_;
+};
+
+bool Header(const Reader& r, LONG& ntOffset, IMAGE_FILE_HEADER& header, std::string& error) {
+    IMAGE_DOS_HEADER dos;
+    if (!r.At(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0) {
+        error = "no MZ header";
+        return false;
+    }
+    DWORD signature = 0;
+    if (!r.At(static_cast<std::uint64_t>(dos.e_lfanew), signature) ||
+        signature != IMAGE_NT_SIGNATURE ||
+        !r.At(static_cast<std::uint64_t>(dos.e_lfanew) + sizeof signature, header)) {
+        error = "no PE header";
+        return false;
+    }
+    ntOffset = dos.e_lfanew;
+    return true;
+}
+
+bool Exports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image, std::string& error) {
+    if (dir.VirtualAddress == 0)
+        return true;
+    IMAGE_EXPORT_DIRECTORY exports;
+    if (!r.AtRva(dir.VirtualAddress, exports) || !r.TextAtRva(exports.Name, image.exportName)) {
+        error = "damaged export directory";
+        return false;
+    }
+    image.ordinalBase = exports.Base;
+    for (DWORD i = 0; i < exports.NumberOfFunctions; ++i) {
+        Export e;
+        e.ordinal = exports.Base + i;
+        if (!r.AtRva(exports.AddressOfFunctions + 4 * i, e.rva)) {
+            error = "damaged export address table";
+            return false;
+        }
+        if (e.rva == 0)
+            continue; // a gap in the ordinals
+        e.forwarded = e.rva >= dir.VirtualAddress && e.rva - dir.VirtualAddress < dir.Size;
+        image.exports.push_back(e);
+    }
+    for (DWORD i = 0; i < exports.NumberOfNames; ++i) {
+        DWORD nameRva = 0;
+        WORD index = 0;
+        std::string name;
+        if (!r.AtRva(exports.AddressOfNames + 4 * i, nameRva) ||
+            !r.AtRva(exports.AddressOfNameOrdinals + 2 * i, index) || !r.TextAtRva(nameRva, name)) {
+            error = "damaged export name table";
+            return false;
+        }
+        bool placed = false;
+        for (Export& e : image.exports)
+            if (e.ordinal == exports.Base + index && e.name.empty()) {
+                e.name = name;
+                placed = true;
+                break;
+            }
+        if (!placed) {
+            // A second name for one function shows up as its own entry.
+            Export e;
+            e.name = name;
+            e.ordinal = exports.Base + index;
+            image.exports.push_back(e);
+        }
+    }
+    return true;
+}
+
+bool Imports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image, std::string& error) {
+    if (dir.VirtualAddress == 0)
+        return true;
+    for (DWORD at = dir.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        IMAGE_IMPORT_DESCRIPTOR descriptor;
+        if (!r.AtRva(at, descriptor)) {
+            error = "damaged import directory";
+            return false;
+        }
+        if (descriptor.Name == 0)
+            return true;
+        Import import;
+        if (!r.TextAtRva(descriptor.Name, import.dll)) {
+            error = "damaged import name";
+            return false;
+        }
+        // The names table; a loaded module's address table holds addresses by now.
+        const DWORD names =
+            descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
+        for (DWORD i = 0;; ++i) {
+            IMAGE_THUNK_DATA32 thunk;
+            if (!r.AtRva(names + i * sizeof thunk, thunk)) {
+                error = "damaged import lookup table";
+                return false;
+            }
+            if (thunk.u1.AddressOfData == 0)
+                break;
+            if (IMAGE_SNAP_BY_ORDINAL32(thunk.u1.Ordinal))
+                continue;
+            ImportedFunction function;
+            // IMAGE_IMPORT_BY_NAME: a two-byte hint, then the name.
+            if (!r.TextAtRva(thunk.u1.AddressOfData + sizeof(WORD), function.name)) {
+                error = "damaged import name";
+                return false;
+            }
+            function.slotRva = descriptor.FirstThunk + i * sizeof thunk;
+            import.functions.push_back(function);
+        }
+        image.imports.push_back(import);
+    }
+}
+
+bool Parse(Reader& r, Image& image, std::string& error) {
+    image = Image{};
+    LONG nt = 0;
+    if (!Header(r, nt, image.header, error))
+        return false;
+    const std::uint64_t optionalAt =
+        static_cast<std::uint64_t>(nt) + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
+    IMAGE_OPTIONAL_HEADER32 optional;
+    if (!r.At(optionalAt, optional.Magic) || optional.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        error = "not a PE32 optional header";
+        return false;
+    }
+    if (image.header.SizeOfOptionalHeader < sizeof optional || !r.At(optionalAt, optional)) {
+        error = "short optional header";
+        return false;
+    }
+    image.optionalMagic = optional.Magic;
+    const std::uint64_t sectionsAt = optionalAt + image.header.SizeOfOptionalHeader;
+    for (WORD i = 0; i < image.header.NumberOfSections; ++i) {
+        IMAGE_SECTION_HEADER s;
+        if (!r.At(sectionsAt + i * sizeof s, s)) {
+            error = "short section table";
+            return false;
+        }
+        r.sections_.push_back(s);
+        const char* name = reinterpret_cast<const char*>(s.Name);
+        image.sections.push_back({std::string(name, strnlen(name, IMAGE_SIZEOF_SHORT_NAME)),
+                                  s.VirtualAddress, s.Misc.VirtualSize, s.Characteristics});
+    }
+    const IMAGE_DATA_DIRECTORY none = {};
+    auto directory = [&](DWORD index) {
+        return index < optional.NumberOfRvaAndSizes ? optional.DataDirectory[index] : none;
+    };
+    return Exports(r, directory(IMAGE_DIRECTORY_ENTRY_EXPORT), image, error) &&
+           Imports(r, directory(IMAGE_DIRECTORY_ENTRY_IMPORT), image, error);
+}
+
+} // namespace
+
+bool ReadHeader(const std::vector<std::uint8_t>& bytes, IMAGE_FILE_HEADER& header,
+                std::string& error) {
+    const Reader r(bytes.data(), bytes.size(), false);
+    LONG nt = 0;
+    return Header(r, nt, header, error);
+}
+
+bool ParseFile(const std::vector<std::uint8_t>& bytes, Image& image, std::string& error) {
+    Reader r(bytes.data(), bytes.size(), false);
+    return Parse(r, image, error);
+}
+
+bool ParseModule(HMODULE module, Image& image, std::string& error) {
+    const auto* base = reinterpret_cast<const std::uint8_t*>(module);
+    if (!base) {
+        error = "no module";
+        return false;
+    }
+    // The headers first, for the size of the whole image in memory.
+    Reader headers(base, sizeof(IMAGE_DOS_HEADER), true);
+    IMAGE_DOS_HEADER dos;
+    if (!headers.At(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) {
+        error = "no MZ header";
+        return false;
+    }
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos.e_lfanew);
+    Reader r(base, nt->OptionalHeader.SizeOfImage, true);
+    return Parse(r, image, error);
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::uint8_t buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace pe

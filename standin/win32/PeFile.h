@@ -1,0 +1,57 @@
+// Reads a 32-bit PE image through <winnt.h>'s own structures: from a file's
+// bytes, so a check does not depend on the loader that runs it, or from a
+// module as loaded. Every read is bounds-checked: damaged bytes fail the parse.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pe {
+
+struct Section {
+    std::string name;
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+    std::uint32_t characteristics = 0;
+};
+
+struct Export {
+    std::string name; // empty when exported by ordinal only
+    std::uint32_t ordinal = 0;
+    std::uint32_t rva = 0;
+    bool forwarded = false;
+};
+
+struct ImportedFunction {
+    std::string name;          // imports by ordinal are left out
+    std::uint32_t slotRva = 0; // where the loader puts its address
+};
+
+struct Import {
+    std::string dll;
+    std::vector<ImportedFunction> functions;
+};
+
+struct Image {
+    IMAGE_FILE_HEADER header = {};
+    std::uint16_t optionalMagic = 0;
+    std::vector<Section> sections;
+    std::string exportName; // the module name in the export directory
+    std::uint32_t ordinalBase = 0;
+    std::vector<Export> exports; // by ordinal
+    std::vector<Import> imports; // in table order
+};
+
+// Only the DOS and file headers: enough to tell what a file was built for.
+bool ReadHeader(const std::vector<std::uint8_t>& bytes, IMAGE_FILE_HEADER& header,
+                std::string& error);
+
+bool ParseFile(const std::vector<std::uint8_t>& bytes, Image& image, std::string& error);
+bool ParseModule(HMODULE module, Image& image, std::string& error);
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+} // namespace pe
