@@ -35,6 +35,7 @@ struct Serves<HostBool(HOSTCALL*)(Args...), WideBool(HOSTCALL*)(Args...)> : std:
 
 // The functions that have a declared signature of their own, not HostUncalled.
 constexpr std::size_t kCalledFunctions = 0
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each expansion is one term of the sum.
 #define TERVIK_CALLED(name, ident, signature) +(std::is_same_v<signature, HostUncalled> ? 0 : 1)
     TERVIK_HOST_FUNCTIONS(TERVIK_CALLED)
 #undef TERVIK_CALLED
