@@ -1,0 +1,525 @@
+// What a plug-in costs a host that loads it many times in one process, set
+// against the floor DLL: TLS slots, kernel handles and heap per load/init/unload
+// cycle and per export, the file's size, and the time of a cycle.
+//
+//   footprint [--check] [--cycles N] [--exports N] [--rounds N] [--slow-down F] FLOOR DLL
+//
+// Prints a table; with --check, also every figure over its limit, and exits 1
+// if there is one.
+#include "tests/wine/WinePath.h"
+
+#include "hostapi/HostTypes.h"
+#include "standin/Host.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
+using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
+
+constexpr int kEditFileName = 0x480;  // edt1
+constexpr int kComboFileName = 0x47c; // cmb13, the Explorer dialog's name box
+constexpr int kWarmUp = 20;           // first loads fill the loader's and Wine's caches
+constexpr DWORD kTlsReserve = 64;     // cycles stop here rather than let a leaking DLL abort us
+constexpr int kTlsCheckEvery = 16;
+
+// The limits of issue 8, over the floor's own figures.
+constexpr double kHeapPerCycle = 64;
+constexpr double kHeapPerExport = 64;
+constexpr long kMaxSize = 64 * 1024;
+constexpr double kMaxTimeRatio = 1.02;
+
+struct Usage {
+    DWORD tlsFree = 0;
+    double heap = 0; // bytes in use over every process heap
+    double handle = 0;
+};
+
+DWORD FreeTlsSlots() {
+    static DWORD taken[4096];
+    DWORD count = 0;
+    for (DWORD slot; count < 4096 && (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;)
+        taken[count++] = slot;
+    for (DWORD i = 0; i < count; ++i)
+        TlsFree(taken[i]);
+    return count;
+}
+
+double HeapInUse() {
+    HANDLE heaps[256];
+    const DWORD count = std::min<DWORD>(GetProcessHeaps(256, heaps), 256);
+    double total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry;
+        entry.lpData = nullptr;
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                total += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
+// Handles are numbered from the lowest free one, four apart.
+double FreshHandle() {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(event);
+    return static_cast<double>(reinterpret_cast<uintptr_t>(event)) / 4;
+}
+
+Usage Measure() {
+    Usage u;
+    u.tlsFree = FreeTlsSlots(); // first: its own bookkeeping must not count as heap
+    u.heap = HeapInUse();
+    u.handle = FreshHandle();
+    return u;
+}
+
+// Totals over a number of runs.
+struct Cost {
+    int runs = 0;
+    double tls = 0, handles = 0, heap = 0;
+};
+
+Cost Between(const Usage& before, const Usage& after, int runs) {
+    Cost c;
+    c.runs = runs;
+    c.tls = static_cast<double>(before.tlsFree) - after.tlsFree;
+    c.handles = after.handle - before.handle;
+    c.heap = after.heap - before.heap;
+    return c;
+}
+
+double Per(double total, int runs) {
+    return runs > 0 ? total / runs : 0;
+}
+
+// Answers the save dialog the exports bring up, and any other box with OK.
+struct Answerer {
+    std::string path; // empty: cancel
+    bool answered = false;
+    int dialogs = 0;
+    int otherBoxes = 0;
+    HHOOK hook = nullptr;
+} g_answer;
+
+void Press(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        char cls[16] = {};
+        GetClassNameA(window, cls, sizeof cls);
+        const bool dialog = GetDlgItem(window, kComboFileName) || GetDlgItem(window, kEditFileName);
+        if (std::strcmp(cls, "#32770") != 0) {
+        } else if (!dialog) {
+            ++g_answer.otherBoxes;
+            Press(window, IDOK);
+        } else if (!g_answer.answered) {
+            g_answer.answered = true;
+            ++g_answer.dialogs;
+            if (g_answer.path.empty()) {
+                Press(window, IDCANCEL);
+            } else {
+                SetDlgItemTextA(window, kComboFileName, g_answer.path.c_str());
+                SetDlgItemTextA(window, kEditFileName, g_answer.path.c_str());
+                Press(window, IDOK);
+            }
+        }
+    }
+    return CallNextHookEx(g_answer.hook, code, wParam, lParam);
+}
+
+class Plugin {
+  public:
+    explicit Plugin(const std::string& path) : path_(path) {}
+
+    bool Load() {
+        module_ = LoadLibraryA(path_.c_str());
+        if (!module_)
+            return false;
+        init_ = Proc<InitFn>("ExtInitPlugin");
+        tervik_ = Proc<CommandFn>("ExtTervik");
+        return init_ && tervik_;
+    }
+    bool Init(standin::Host& host) { return init_(host.Lookup(), host.PluginId()) != 0; }
+    bool Export(HostHandle result) { return tervik_(result, 0) != 0; }
+    void Unload() {
+        FreeLibrary(module_);
+        module_ = nullptr;
+    }
+    bool Cycle(standin::Host& host) {
+        const bool ok = Load() && Init(host);
+        Unload();
+        host.ClearRecords();
+        return ok;
+    }
+    const std::string& Path() const { return path_; }
+
+  private:
+    template <typename Fn> Fn Proc(const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+    std::string path_;
+    HMODULE module_ = nullptr;
+    InitFn init_ = nullptr;
+    CommandFn tervik_ = nullptr;
+};
+
+long FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return static_cast<long>(data.nFileSizeLow);
+}
+
+std::string Boundary(const standin::Host& host) {
+    std::string text = std::to_string(host.lookups.size()) + " names";
+    for (const auto& r : host.registrations)
+        text +=
+            ", " + r.function + ":" + std::to_string(r.resultType) + ":" + std::to_string(r.value);
+    for (const auto& m : host.menu)
+        text += ", \"" + m.caption + "\"=" + m.function;
+    return text;
+}
+
+struct ExportRun {
+    Cost cost;
+    int writes = 0;  // bitmaps handed to the host's writer
+    int reports = 0; // errors the plug-in reported to the host
+    int unanswered = 0;
+};
+
+struct Timing {
+    int rounds = 0;
+    double usA = 0, usB = 0; // mean of the faster half of the cycles
+    double ratio = 0;        // of those means
+    double ratioOfMedians = 0;
+};
+
+struct Figures {
+    long size = -1;
+    std::string boundary; // what init asked of the host
+    bool unloads = false;
+    Cost cycles;
+    ExportRun answered, cancelled;
+};
+
+// The one init whose host calls are kept: the floor must ask what the DLL asks.
+bool FirstLoad(Plugin& plugin, standin::Host& host, Figures& f) {
+    f.size = FileSize(plugin.Path());
+    const bool ok = plugin.Load() && plugin.Init(host);
+    if (ok)
+        f.boundary = Boundary(host);
+    plugin.Unload();
+    host.ClearRecords();
+    f.unloads = GetModuleHandleA(plugin.Path().c_str()) == nullptr;
+    return ok;
+}
+
+Cost RunCycles(Plugin& plugin, standin::Host& host, int cycles) {
+    for (int i = 0; i < kWarmUp; ++i)
+        plugin.Cycle(host);
+    const Usage before = Measure();
+    int done = 0;
+    while (done < cycles) {
+        if (done % kTlsCheckEvery == 0 && FreeTlsSlots() < kTlsReserve)
+            break;
+        if (!plugin.Cycle(host))
+            break;
+        ++done;
+    }
+    return Between(before, Measure(), done);
+}
+
+void OneExport(Plugin& plugin, standin::Host& host, HostHandle result, ExportRun& run) {
+    g_answer.answered = false;
+    plugin.Export(result);
+    run.writes += static_cast<int>(host.saves.size());
+    run.reports += static_cast<int>(host.reports.size());
+    run.unanswered += g_answer.answered ? 0 : 1;
+    host.ClearRecords();
+}
+
+// Exports in a plug-in loaded and initialised once, the dialog answered with
+// `answer` or, when empty, cancelled.
+ExportRun RunExports(Plugin& plugin, standin::Host& host, HostHandle result,
+                     const std::string& answer, int count) {
+    g_answer.path = answer;
+    ExportRun warm;
+    for (int i = 0; i < 5; ++i)
+        OneExport(plugin, host, result, warm);
+    ExportRun run;
+    const Usage before = Measure();
+    for (int i = 0; i < count; ++i)
+        OneExport(plugin, host, result, run);
+    run.cost = Between(before, Measure(), count);
+    run.unanswered += warm.unanswered;
+    run.reports += warm.reports;
+    return run;
+}
+
+void RunExportPhase(Plugin& plugin, standin::Host& host, int count, const std::string& answer,
+                    Figures& f) {
+    if (!plugin.Load() || !plugin.Init(host)) {
+        plugin.Unload();
+        return;
+    }
+    host.ClearRecords();
+    const HostHandle result = host.NewVariable(HostType::Bool, "");
+    f.answered = RunExports(plugin, host, result, answer, count / 2);
+    f.cancelled = RunExports(plugin, host, result, "", count - count / 2);
+    plugin.Unload();
+    host.ClearRecords();
+}
+
+LONGLONG Now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+// With a slow-down, the cycle is stretched by that fraction of itself: a DLL
+// that much slower in every respect.
+LONGLONG TimeCycle(Plugin& plugin, standin::Host& host, double slowDown) {
+    const LONGLONG start = Now();
+    plugin.Cycle(host);
+    const LONGLONG taken = Now() - start;
+    const LONGLONG until =
+        start + taken + static_cast<LONGLONG>(slowDown * static_cast<double>(taken));
+    while (slowDown > 0 && Now() < until) {
+    }
+    return Now() - start;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Another process taking the CPU only ever lengthens a cycle, so the slower
+// half of the samples carries most of the noise; the faster half is kept.
+double FasterHalfMean(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t half = std::max<size_t>(values.size() / 2, 1);
+    double sum = 0;
+    for (size_t i = 0; i < half && i < values.size(); ++i)
+        sum += values[i];
+    return sum / static_cast<double>(half);
+}
+
+Timing RunTiming(Plugin& a, Plugin& b, standin::Host& host, int rounds, double slowDown) {
+    for (int i = 0; i < kWarmUp; ++i) {
+        a.Cycle(host);
+        b.Cycle(host);
+    }
+    std::vector<double> timesA, timesB;
+    for (int r = 0; r < rounds; ++r) {
+        // Seldom: counting slots slows the load that follows it.
+        if (r % 16 == 0 && FreeTlsSlots() < kTlsReserve + 64)
+            break;
+        // A B B A, then B A A B: neither a drift of the machine's speed nor a
+        // place in the round favours one side.
+        for (int place = 0; place < 4; ++place) {
+            if ((place == 0 || place == 3) == (r % 2 == 0))
+                timesA.push_back(static_cast<double>(TimeCycle(a, host, 0)));
+            else
+                timesB.push_back(static_cast<double>(TimeCycle(b, host, slowDown)));
+        }
+    }
+    Timing t;
+    t.rounds = static_cast<int>(timesA.size() / 2);
+    if (t.rounds == 0)
+        return t;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double usPerTick = 1e6 / static_cast<double>(frequency.QuadPart);
+    t.usA = FasterHalfMean(timesA) * usPerTick;
+    t.usB = FasterHalfMean(timesB) * usPerTick;
+    t.ratio = t.usB / t.usA;
+    t.ratioOfMedians = Median(timesB) / Median(timesA);
+    return t;
+}
+
+std::string Fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string FileName(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void Row(const std::string& label, const std::string& a, const std::string& b,
+         const std::string& limit) {
+    std::printf("%-40s %14s %14s   %s\n", label.c_str(), a.c_str(), b.c_str(), limit.c_str());
+}
+
+struct Verdict {
+    std::vector<std::string> failures;
+    void Expect(bool ok, const std::string& what) {
+        if (!ok)
+            failures.push_back(what);
+    }
+};
+
+void CostRows(const char* what, int asked, const Cost& a, const Cost& b, double heapLimit,
+              Verdict& v) {
+    const std::string unit = std::string(" per ") + what;
+    Row(std::string(what) + "s run", std::to_string(a.runs), std::to_string(b.runs), "");
+    Row("TLS slots taken" + unit, Fixed(Per(a.tls, a.runs), 3), Fixed(Per(b.tls, b.runs), 3),
+        "the floor's");
+    Row("kernel handles" + unit, Fixed(Per(a.handles, a.runs), 3), Fixed(Per(b.handles, b.runs), 3),
+        "the floor's");
+    Row("heap bytes" + unit, Fixed(Per(a.heap, a.runs), 1), Fixed(Per(b.heap, b.runs), 1),
+        "under the floor's + " + Fixed(heapLimit, 0));
+    v.Expect(a.runs == asked && b.runs == asked,
+             std::string(what) + "s run: " + std::to_string(a.runs) + " and " +
+                 std::to_string(b.runs) + " of " + std::to_string(asked));
+    v.Expect(b.tls <= a.tls, "TLS slots" + unit + ": " + Fixed(Per(b.tls, b.runs), 3) +
+                                 " against the floor's " + Fixed(Per(a.tls, a.runs), 3));
+    v.Expect(b.handles <= a.handles,
+             "kernel handles" + unit + ": " + Fixed(Per(b.handles, b.runs), 3) +
+                 " against the floor's " + Fixed(Per(a.handles, a.runs), 3));
+    v.Expect(Per(b.heap, b.runs) < Per(a.heap, a.runs) + heapLimit,
+             "heap bytes" + unit + ": " + Fixed(Per(b.heap, b.runs), 1) + " against the floor's " +
+                 Fixed(Per(a.heap, a.runs), 1));
+}
+
+void ExportRows(const char* how, int asked, const ExportRun& a, const ExportRun& b, Verdict& v) {
+    std::printf("exports, dialog %s:\n", how);
+    CostRows("export", asked, a.cost, b.cost, kHeapPerExport, v);
+    Row("bitmaps handed to the host per export", Fixed(Per(a.writes, a.cost.runs), 1),
+        Fixed(Per(b.writes, b.cost.runs), 1), "");
+    Row("errors reported / dialogs not seen",
+        std::to_string(a.reports) + " / " + std::to_string(a.unanswered),
+        std::to_string(b.reports) + " / " + std::to_string(b.unanswered), "none");
+    v.Expect(a.reports + b.reports + a.unanswered + b.unanswered == 0,
+             std::string("exports, dialog ") + how + ": errors reported or dialogs not seen");
+}
+
+int PrintUsage() {
+    std::fprintf(stderr, "usage: footprint [--check] [--cycles N] [--exports N] [--rounds N] "
+                         "[--slow-down FRACTION] FLOOR.dll PLUGIN.dll\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool check = false;
+    int cycles = 2000, exports = 500, rounds = 200;
+    double slowDown = 0;
+    std::vector<std::string> dlls;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool valued = i + 1 < argc;
+        if (arg == "--check")
+            check = true;
+        else if (arg == "--cycles" && valued)
+            cycles = std::atoi(argv[++i]);
+        else if (arg == "--exports" && valued)
+            exports = std::atoi(argv[++i]);
+        else if (arg == "--rounds" && valued)
+            rounds = std::atoi(argv[++i]);
+        else if (arg == "--slow-down" && valued)
+            slowDown = std::atof(argv[++i]);
+        else if (arg.rfind("--", 0) == 0)
+            return PrintUsage();
+        else
+            dlls.push_back(WinePath(arg));
+    }
+    if (dlls.size() != 2)
+        return PrintUsage();
+
+    // A real host has both loaded before any plug-in.
+    LoadLibraryA("user32.dll");
+    LoadLibraryA("comdlg32.dll");
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string answer = std::string(temp) + "footprint-answer.bmp";
+
+    standin::Host host;
+    host.SetMap(standin::GeneratedHeightfield(16, 7));
+    host.SetMap(standin::TextureFor(*host.FindMap("HF")));
+    // The host's own writing is not the plug-in's cost.
+    host.writer = [](const standin::Map&, const std::string&) { return true; };
+    g_answer.hook = SetWindowsHookExA(WH_CBT, &CbtHook, nullptr, GetCurrentThreadId());
+
+    Plugin a(dlls[0]), b(dlls[1]);
+    Figures fa, fb;
+    for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
+        if (!FirstLoad(*plugin, host, *f)) {
+            std::fprintf(stderr, "footprint: %s does not load and initialise\n",
+                         plugin->Path().c_str());
+            return 2;
+        }
+    // Timing first: a DLL that leaks a TLS slot per load leaves too few for it later.
+    std::vector<Timing> times{RunTiming(a, b, host, rounds, slowDown)};
+    // A ratio over the limit is measured once more, so that a burst of work
+    // elsewhere on the machine does not fail the check; a slow DLL is slow twice.
+    if (times[0].ratio > kMaxTimeRatio)
+        times.push_back(RunTiming(a, b, host, rounds, slowDown));
+    for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
+        RunExportPhase(*plugin, host, exports, answer, *f);
+    for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
+        f->cycles = RunCycles(*plugin, host, cycles);
+    UnhookWindowsHookEx(g_answer.hook);
+
+    Verdict v;
+    Row("", FileName(a.Path()), FileName(b.Path()), "allowed for the plug-in");
+    Row("size, bytes", std::to_string(fa.size), std::to_string(fb.size),
+        "at most " + std::to_string(kMaxSize));
+    v.Expect(fb.size >= 0 && fb.size <= kMaxSize, "size: " + std::to_string(fb.size) + " bytes");
+    std::printf("init asked of the host:\n  %s: %s\n  %s: %s\n", FileName(a.Path()).c_str(),
+                fa.boundary.c_str(), FileName(b.Path()).c_str(), fb.boundary.c_str());
+    v.Expect(fa.boundary == fb.boundary, "the floor's init asks the host for something else");
+    Row("unloaded by FreeLibrary", fa.unloads ? "yes" : "no", fb.unloads ? "yes" : "no", "yes");
+    v.Expect(fa.unloads && fb.unloads, "a DLL stays loaded after FreeLibrary");
+    std::printf("load/init/unload cycles:\n");
+    CostRows("cycle", cycles, fa.cycles, fb.cycles, kHeapPerCycle, v);
+    ExportRows("answered", exports / 2, fa.answered, fb.answered, v);
+    ExportRows("cancelled", exports - exports / 2, fa.cancelled, fb.cancelled, v);
+    double best = 0;
+    for (const Timing& t : times) {
+        std::printf("time of load/init/unload, USER32 and COMDLG32 loaded, %d rounds A B B A / B A "
+                    "A B:\n",
+                    t.rounds);
+        Row("microseconds, mean of the faster half", Fixed(t.usA, 1), Fixed(t.usB, 1), "");
+        Row("ratio to the floor", "", Fixed(t.ratio, 4), "at most " + Fixed(kMaxTimeRatio, 2));
+        Row("ratio of the medians", "", Fixed(t.ratioOfMedians, 4), "");
+        v.Expect(t.rounds > 0, "time: no round could run");
+        if (t.rounds > 0 && (best == 0 || t.ratio < best))
+            best = t.ratio;
+    }
+    if (slowDown > 0)
+        std::printf("(%s's cycles stretched by %s)\n", FileName(b.Path()).c_str(),
+                    Fixed(slowDown, 3).c_str());
+    v.Expect(best <= kMaxTimeRatio, "time ratio to the floor: " + Fixed(best, 4));
+
+    for (const std::string& failure : v.failures)
+        std::printf("OVER: %s\n", failure.c_str());
+    if (!check)
+        return 0;
+    std::printf("footprint: %s\n",
+                v.failures.empty() ? "every figure within its limit" : "figures over their limits");
+    return v.failures.empty() ? 0 : 1;
+}
