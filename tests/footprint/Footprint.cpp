@@ -28,6 +28,7 @@ using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
 constexpr int kEditFileName = 0x480;  // edt1
 constexpr int kComboFileName = 0x47c; // cmb13, the Explorer dialog's name box
 constexpr int kWarmUp = 20;           // first loads fill the loader's and Wine's caches
+constexpr int kWarmUpExports = 2;     // and the first dialogs the shell's
 constexpr DWORD kTlsReserve = 64;     // cycles stop here rather than let a leaking DLL abort us
 constexpr int kTlsCheckEvery = 16;
 
@@ -205,8 +206,8 @@ struct ExportRun {
 
 struct Timing {
     int rounds = 0;
-    double usA = 0, usB = 0; // mean of the faster half of the cycles
-    double ratio = 0;        // of those means
+    double usA = 0, usB = 0; // median cycle
+    double ratio = 0;        // median of the neighbouring cycles' B/A
     double ratioOfMedians = 0;
 };
 
@@ -260,7 +261,7 @@ ExportRun RunExports(Plugin& plugin, standin::Host& host, HostHandle result,
                      const std::string& answer, int count) {
     g_answer.path = answer;
     ExportRun warm;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kWarmUpExports; ++i)
         OneExport(plugin, host, result, warm);
     ExportRun run;
     const Usage before = Measure();
@@ -313,17 +314,6 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Another process taking the CPU only ever lengthens a cycle, so the slower
-// half of the samples carries most of the noise; the faster half is kept.
-double FasterHalfMean(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t half = std::max<size_t>(values.size() / 2, 1);
-    double sum = 0;
-    for (size_t i = 0; i < half && i < values.size(); ++i)
-        sum += values[i];
-    return sum / static_cast<double>(half);
-}
-
 Timing RunTiming(Plugin& a, Plugin& b, standin::Host& host, int rounds, double slowDown) {
     for (int i = 0; i < kWarmUp; ++i) {
         a.Cycle(host);
@@ -347,13 +337,19 @@ Timing RunTiming(Plugin& a, Plugin& b, standin::Host& host, int rounds, double s
     t.rounds = static_cast<int>(timesA.size() / 2);
     if (t.rounds == 0)
         return t;
+    // The i-th A and the i-th B ran next to each other: another process taking
+    // the CPU for a while lengthens both, and the median drops the pairs where
+    // it hit only one.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < timesA.size(); ++i)
+        ratios.push_back(timesB[i] / timesA[i]);
+    t.ratio = Median(ratios);
+    t.ratioOfMedians = Median(timesB) / Median(timesA);
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const double usPerTick = 1e6 / static_cast<double>(frequency.QuadPart);
-    t.usA = FasterHalfMean(timesA) * usPerTick;
-    t.usB = FasterHalfMean(timesB) * usPerTick;
-    t.ratio = t.usB / t.usA;
-    t.ratioOfMedians = Median(timesB) / Median(timesA);
+    t.usA = Median(timesA) * usPerTick;
+    t.usB = Median(timesB) * usPerTick;
     return t;
 }
 
@@ -426,7 +422,7 @@ int PrintUsage() {
 
 int main(int argc, char** argv) {
     bool check = false;
-    int cycles = 2000, exports = 500, rounds = 200;
+    int cycles = 2000, exports = 500, rounds = 300;
     double slowDown = 0;
     std::vector<std::string> dlls;
     for (int i = 1; i < argc; ++i) {
@@ -472,16 +468,22 @@ int main(int argc, char** argv) {
                          plugin->Path().c_str());
             return 2;
         }
-    // Timing first: a DLL that leaks a TLS slot per load leaves too few for it later.
-    std::vector<Timing> times{RunTiming(a, b, host, rounds, slowDown)};
-    // A ratio over the limit is measured once more, so that a burst of work
-    // elsewhere on the machine does not fail the check; a slow DLL is slow twice.
-    if (times[0].ratio > kMaxTimeRatio)
+    // The cycles first: a DLL that leaks a TLS slot per load leaves the other
+    // phases too few. A phase asked for 0 times is left out.
+    if (cycles > 0)
+        for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
+            f->cycles = RunCycles(*plugin, host, cycles);
+    if (exports > 0)
+        for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
+            RunExportPhase(*plugin, host, exports, answer, *f);
+    std::vector<Timing> times;
+    if (rounds > 0) {
         times.push_back(RunTiming(a, b, host, rounds, slowDown));
-    for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
-        RunExportPhase(*plugin, host, exports, answer, *f);
-    for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
-        f->cycles = RunCycles(*plugin, host, cycles);
+        // A ratio over the limit is measured once more, so that a burst of work
+        // elsewhere on the machine does not fail the check; a slow DLL is slow twice.
+        if (check && times[0].ratio > kMaxTimeRatio)
+            times.push_back(RunTiming(a, b, host, rounds, slowDown));
+    }
     UnhookWindowsHookEx(g_answer.hook);
 
     Verdict v;
@@ -494,26 +496,32 @@ int main(int argc, char** argv) {
     v.Expect(fa.boundary == fb.boundary, "the floor's init asks the host for something else");
     Row("unloaded by FreeLibrary", fa.unloads ? "yes" : "no", fb.unloads ? "yes" : "no", "yes");
     v.Expect(fa.unloads && fb.unloads, "a DLL stays loaded after FreeLibrary");
-    std::printf("load/init/unload cycles:\n");
-    CostRows("cycle", cycles, fa.cycles, fb.cycles, kHeapPerCycle, v);
-    ExportRows("answered", exports / 2, fa.answered, fb.answered, v);
-    ExportRows("cancelled", exports - exports / 2, fa.cancelled, fb.cancelled, v);
+    if (cycles > 0) {
+        std::printf("load/init/unload cycles in one process:\n");
+        CostRows("cycle", cycles, fa.cycles, fb.cycles, kHeapPerCycle, v);
+    }
+    if (exports > 0) {
+        ExportRows("answered", exports / 2, fa.answered, fb.answered, v);
+        ExportRows("cancelled", exports - exports / 2, fa.cancelled, fb.cancelled, v);
+    }
     double best = 0;
     for (const Timing& t : times) {
         std::printf("time of load/init/unload, USER32 and COMDLG32 loaded, %d rounds A B B A / B A "
                     "A B:\n",
                     t.rounds);
-        Row("microseconds, mean of the faster half", Fixed(t.usA, 1), Fixed(t.usB, 1), "");
-        Row("ratio to the floor", "", Fixed(t.ratio, 4), "at most " + Fixed(kMaxTimeRatio, 2));
+        Row("microseconds per cycle, median", Fixed(t.usA, 1), Fixed(t.usB, 1), "");
+        Row("ratio to the floor, median of pairs", "", Fixed(t.ratio, 4),
+            "at most " + Fixed(kMaxTimeRatio, 2));
         Row("ratio of the medians", "", Fixed(t.ratioOfMedians, 4), "");
-        v.Expect(t.rounds > 0, "time: no round could run");
+        v.Expect(t.rounds > 0, "time: no round could run, too few TLS slots left");
         if (t.rounds > 0 && (best == 0 || t.ratio < best))
             best = t.ratio;
     }
     if (slowDown > 0)
         std::printf("(%s's cycles stretched by %s)\n", FileName(b.Path()).c_str(),
                     Fixed(slowDown, 3).c_str());
-    v.Expect(best <= kMaxTimeRatio, "time ratio to the floor: " + Fixed(best, 4));
+    if (!times.empty())
+        v.Expect(best <= kMaxTimeRatio, "time ratio to the floor: " + Fixed(best, 4));
 
     for (const std::string& failure : v.failures)
         std::printf("OVER: %s\n", failure.c_str());
