@@ -11,22 +11,18 @@
 namespace {
 
 const char* const kNames[] = {
-#define FLOOR_NAME(name, ident) name,
+#define FLOOR_NAME(name, ...) name,
     TERVIK_HOST_FUNCTIONS(FLOOR_NAME)
 #undef FLOOR_NAME
 };
-const unsigned kNameCount = sizeof kNames / sizeof kNames[0];
 
-void* g_fn[kNameCount];
+void* g_fn[kHostFunctionCount];
 
 using LoadFuncFn = uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, uint32_t);
 using InsertItemFn = HostBool(HOSTCALL*)(HostHandle, const char*, const char*);
 
-void* Bound(const char* name) {
-    for (unsigned i = 0; i < kNameCount; ++i)
-        if (lstrcmpA(kNames[i], name) == 0)
-            return g_fn[i];
-    return nullptr;
+template <typename Fn> Fn Bound(HostFn fn) {
+    return reinterpret_cast<Fn>(g_fn[static_cast<unsigned>(fn)]);
 }
 
 } // namespace
@@ -34,10 +30,10 @@ void* Bound(const char* name) {
 extern "C" bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
     if (!lookup || !id)
         return false;
-    for (unsigned i = 0; i < kNameCount; ++i)
+    for (size_t i = 0; i < kHostFunctionCount; ++i)
         g_fn[i] = lookup(id, kNames[i]);
-    const auto loadFunc = reinterpret_cast<LoadFuncFn>(Bound("kivfunc.LoadFunc"));
-    const auto insertItem = reinterpret_cast<InsertItemFn>(Bound("menu.InsertItem"));
+    const auto loadFunc = Bound<LoadFuncFn>(HostFn::kivfunc_LoadFunc);
+    const auto insertItem = Bound<InsertItemFn>(HostFn::menu_InsertItem);
     if (!loadFunc || !insertItem)
         return false;
     loadFunc(id, "ExtTervik", HostType::Bool, 0);
@@ -53,16 +49,16 @@ extern "C" bool HOSTCALL ExtAbout(HostHandle, HostHandle) {
 
 // The dialog as Tervik asks for it, so its own cost is counted on both sides.
 extern "C" bool HOSTCALL ExtTervik(HostHandle, HostHandle) {
-    char path[MAX_PATH] = "";
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-    ofn.lpstrFilter = "Bitmap images (*.bmp)\0*.bmp\0";
+    WCHAR path[MAX_PATH] = L"";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+    ofn.lpstrFilter = L"Bitmap images (*.bmp)\0*.bmp\0";
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrDefExt = "bmp";
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"bmp";
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
-    GetSaveFileNameA(&ofn);
+    GetSaveFileNameW(&ofn);
     return true;
 }
 
