@@ -18,11 +18,8 @@ const char* const kNames[] = {
 
 void* g_fn[kHostFunctionCount];
 
-using LoadFuncFn = uint32_t(HOSTCALL*)(HostHandle, const char*, HostTypeID, uint32_t);
-using InsertItemFn = HostBool(HOSTCALL*)(HostHandle, const char*, const char*);
-
-template <typename Fn> Fn Bound(HostFn fn) {
-    return reinterpret_cast<Fn>(g_fn[static_cast<unsigned>(fn)]);
+template <HostFn F> HostFnPtr<F> Bound() {
+    return reinterpret_cast<HostFnPtr<F>>(g_fn[static_cast<unsigned>(F)]);
 }
 
 } // namespace
@@ -32,8 +29,8 @@ extern "C" bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
         return false;
     for (size_t i = 0; i < kHostFunctionCount; ++i)
         g_fn[i] = lookup(id, kNames[i]);
-    const auto loadFunc = Bound<LoadFuncFn>(HostFn::kivfunc_LoadFunc);
-    const auto insertItem = Bound<InsertItemFn>(HostFn::menu_InsertItem);
+    const auto loadFunc = Bound<HostFn::kivfunc_LoadFunc>();
+    const auto insertItem = Bound<HostFn::menu_InsertItem>();
     if (!loadFunc || !insertItem)
         return false;
     loadFunc(id, "ExtTervik", HostType::Bool, 0);

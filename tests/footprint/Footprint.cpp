@@ -4,12 +4,17 @@
 //
 //   footprint [--check] [--cycles N] [--exports N] [--rounds N] [--slow-down F] FLOOR DLL
 //
-// Prints a table; with --check, also every figure over its limit, and exits 1
-// if there is one.
+// Prints a table and every figure over its limit; with --check, exits 1 if
+// there is one. N of 0 leaves that phase out (defaults: 2000 load/init/unload
+// cycles, 500 exports half answered and half cancelled, 300 timing rounds).
+// --slow-down stretches each of DLL's timed cycles by that fraction, to show
+// the time check catches it.
 #include "tests/wine/WinePath.h"
 
 #include "hostapi/HostTypes.h"
 #include "standin/Host.h"
+#include "standin/Terrain.h"
+#include "standin/win32/DialogWatcher.h"
 
 #include <windows.h>
 
@@ -25,11 +30,9 @@ namespace {
 using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
 using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
 
-constexpr int kEditFileName = 0x480;  // edt1
-constexpr int kComboFileName = 0x47c; // cmb13, the Explorer dialog's name box
-constexpr int kWarmUp = 20;           // first loads fill the loader's and Wine's caches
-constexpr int kWarmUpExports = 2;     // and the first dialogs the shell's
-constexpr DWORD kTlsReserve = 64;     // cycles stop here rather than let a leaking DLL abort us
+constexpr int kWarmUp = 20;       // first loads fill the loader's and Wine's caches
+constexpr int kWarmUpExports = 2; // and the first dialogs the shell's
+constexpr DWORD kTlsReserve = 64; // cycles stop here rather than let a leaking DLL abort us
 constexpr int kTlsCheckEvery = 16;
 
 // The limits of issue 8, over the floor's own figures.
@@ -105,43 +108,27 @@ double Per(double total, int runs) {
     return runs > 0 ? total / runs : 0;
 }
 
-// Answers the save dialog the exports bring up, and any other box with OK.
-struct Answerer {
+// What the exports' save dialog is answered with, and what came up.
+struct Answers {
     std::string path; // empty: cancel
     bool answered = false;
-    int dialogs = 0;
-    int otherBoxes = 0;
-    HHOOK hook = nullptr;
-} g_answer;
+    int boxes = 0; // message boxes, answered OK
+} g_answers;
 
-void Press(HWND window, int id) {
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
-}
-
-LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        char cls[16] = {};
-        GetClassNameA(window, cls, sizeof cls);
-        const bool dialog = GetDlgItem(window, kComboFileName) || GetDlgItem(window, kEditFileName);
-        if (std::strcmp(cls, "#32770") != 0) {
-        } else if (!dialog) {
-            ++g_answer.otherBoxes;
-            Press(window, IDOK);
-        } else if (!g_answer.answered) {
-            g_answer.answered = true;
-            ++g_answer.dialogs;
-            if (g_answer.path.empty()) {
-                Press(window, IDCANCEL);
-            } else {
-                SetDlgItemTextA(window, kComboFileName, g_answer.path.c_str());
-                SetDlgItemTextA(window, kEditFileName, g_answer.path.c_str());
-                Press(window, IDOK);
-            }
+void Answer(HWND window, standin::DialogKind kind) {
+    if (kind == standin::DialogKind::Box) {
+        ++g_answers.boxes;
+        standin::Press(window, IDOK);
+    } else if (!g_answers.answered) {
+        g_answers.answered = true;
+        if (g_answers.path.empty()) {
+            standin::Press(window, IDCANCEL);
+        } else {
+            SetDlgItemTextA(window, standin::kFileNameComboId, g_answers.path.c_str());
+            SetDlgItemTextA(window, standin::kFileNameEditId, g_answers.path.c_str());
+            standin::Press(window, IDOK);
         }
     }
-    return CallNextHookEx(g_answer.hook, code, wParam, lParam);
 }
 
 class Plugin {
@@ -188,11 +175,11 @@ long FileSize(const std::string& path) {
 }
 
 std::string Boundary(const standin::Host& host) {
-    std::string text = std::to_string(host.lookups.size()) + " names";
-    for (const auto& r : host.registrations)
+    std::string text = std::to_string(host.Lookups().size()) + " names";
+    for (const auto& r : host.Registrations())
         text +=
             ", " + r.function + ":" + std::to_string(r.resultType) + ":" + std::to_string(r.value);
-    for (const auto& m : host.menu)
+    for (const auto& m : host.Menu())
         text += ", \"" + m.caption + "\"=" + m.function;
     return text;
 }
@@ -201,7 +188,8 @@ struct ExportRun {
     Cost cost;
     int writes = 0;  // bitmaps handed to the host's writer
     int reports = 0; // errors the plug-in reported to the host
-    int unanswered = 0;
+    int boxes = 0;
+    int unanswered = 0; // no save dialog came up
 };
 
 struct Timing {
@@ -247,11 +235,13 @@ Cost RunCycles(Plugin& plugin, standin::Host& host, int cycles) {
 }
 
 void OneExport(Plugin& plugin, standin::Host& host, HostHandle result, ExportRun& run) {
-    g_answer.answered = false;
+    g_answers.answered = false;
+    g_answers.boxes = 0;
     plugin.Export(result);
-    run.writes += static_cast<int>(host.saves.size());
-    run.reports += static_cast<int>(host.reports.size());
-    run.unanswered += g_answer.answered ? 0 : 1;
+    run.writes += static_cast<int>(host.Saves().size());
+    run.reports += static_cast<int>(host.Reports().size());
+    run.boxes += g_answers.boxes;
+    run.unanswered += g_answers.answered ? 0 : 1;
     host.ClearRecords();
 }
 
@@ -259,7 +249,7 @@ void OneExport(Plugin& plugin, standin::Host& host, HostHandle result, ExportRun
 // `answer` or, when empty, cancelled.
 ExportRun RunExports(Plugin& plugin, standin::Host& host, HostHandle result,
                      const std::string& answer, int count) {
-    g_answer.path = answer;
+    g_answers.path = answer;
     ExportRun warm;
     for (int i = 0; i < kWarmUpExports; ++i)
         OneExport(plugin, host, result, warm);
@@ -270,6 +260,7 @@ ExportRun RunExports(Plugin& plugin, standin::Host& host, HostHandle result,
     run.cost = Between(before, Measure(), count);
     run.unanswered += warm.unanswered;
     run.reports += warm.reports;
+    run.boxes += warm.boxes;
     return run;
 }
 
@@ -405,11 +396,13 @@ void ExportRows(const char* how, int asked, const ExportRun& a, const ExportRun&
     CostRows("export", asked, a.cost, b.cost, kHeapPerExport, v);
     Row("bitmaps handed to the host per export", Fixed(Per(a.writes, a.cost.runs), 1),
         Fixed(Per(b.writes, b.cost.runs), 1), "");
-    Row("errors reported / dialogs not seen",
-        std::to_string(a.reports) + " / " + std::to_string(a.unanswered),
-        std::to_string(b.reports) + " / " + std::to_string(b.unanswered), "none");
-    v.Expect(a.reports + b.reports + a.unanswered + b.unanswered == 0,
-             std::string("exports, dialog ") + how + ": errors reported or dialogs not seen");
+    const auto troubles = [](const ExportRun& r) {
+        return std::to_string(r.reports) + " / " + std::to_string(r.boxes) + " / " +
+               std::to_string(r.unanswered);
+    };
+    Row("errors reported / boxes / no dialog", troubles(a), troubles(b), "none");
+    v.Expect(a.reports + a.boxes + a.unanswered + b.reports + b.boxes + b.unanswered == 0,
+             std::string("exports, dialog ") + how + ": errors reported, boxes or no dialog");
 }
 
 int PrintUsage() {
@@ -457,8 +450,8 @@ int main(int argc, char** argv) {
     host.SetMap(standin::GeneratedHeightfield(16, 7));
     host.SetMap(standin::TextureFor(*host.FindMap("HF")));
     // The host's own writing is not the plug-in's cost.
-    host.writer = [](const standin::Map&, const std::string&) { return true; };
-    g_answer.hook = SetWindowsHookExA(WH_CBT, &CbtHook, nullptr, GetCurrentThreadId());
+    host.SetWriter([](const standin::Map&, const std::string&) { return true; });
+    const standin::DialogWatcher watcher(&Answer);
 
     Plugin a(dlls[0]), b(dlls[1]);
     Figures fa, fb;
@@ -484,7 +477,6 @@ int main(int argc, char** argv) {
         if (check && times[0].ratio > kMaxTimeRatio)
             times.push_back(RunTiming(a, b, host, rounds, slowDown));
     }
-    UnhookWindowsHookEx(g_answer.hook);
 
     Verdict v;
     Row("", FileName(a.Path()), FileName(b.Path()), "allowed for the plug-in");
