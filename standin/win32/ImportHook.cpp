@@ -20,7 +20,20 @@ void* ReplaceImport(HMODULE module, const char* dll, const char* function, void*
             DWORD old = 0;
             if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old))
                 return nullptr;
+            // A delayed slot still points at the binding stub, which would write
+            // the real address over the recorder at the first call.
             void* original = *slot;
+            if (import.delayed) {
+                HMODULE dllModule = GetModuleHandleA(import.dll.c_str());
+                if (!dllModule)
+                    dllModule = LoadLibraryA(import.dll.c_str());
+                original = dllModule ? reinterpret_cast<void*>(GetProcAddress(dllModule, function))
+                                     : nullptr;
+                if (!original) {
+                    VirtualProtect(slot, sizeof *slot, old, &old);
+                    return nullptr;
+                }
+            }
             *slot = replacement;
             VirtualProtect(slot, sizeof *slot, old, &old);
             return original;

@@ -130,6 +130,38 @@ bool Exports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image, std
     return true;
 }
 
+// One DLL's names and the slots the loader (or, delayed, the first call) fills.
+bool ImportedNames(const Reader& r, DWORD dllName, DWORD names, DWORD slots, bool delayed,
+                   Image& image, std::string& error) {
+    Import import;
+    import.delayed = delayed;
+    if (!r.TextAtRva(dllName, import.dll)) {
+        error = "damaged import name";
+        return false;
+    }
+    for (DWORD i = 0;; ++i) {
+        IMAGE_THUNK_DATA32 thunk;
+        if (!r.AtRva(names + i * sizeof thunk, thunk)) {
+            error = "damaged import lookup table";
+            return false;
+        }
+        if (thunk.u1.AddressOfData == 0)
+            break;
+        if (IMAGE_SNAP_BY_ORDINAL32(thunk.u1.Ordinal))
+            continue;
+        ImportedFunction function;
+        // IMAGE_IMPORT_BY_NAME: a two-byte hint, then the name.
+        if (!r.TextAtRva(thunk.u1.AddressOfData + sizeof(WORD), function.name)) {
+            error = "damaged import name";
+            return false;
+        }
+        function.slotRva = slots + i * sizeof thunk;
+        import.functions.push_back(function);
+    }
+    image.imports.push_back(import);
+    return true;
+}
+
 bool Imports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image, std::string& error) {
     if (dir.VirtualAddress == 0)
         return true;
@@ -141,34 +173,34 @@ bool Imports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image, std
         }
         if (descriptor.Name == 0)
             return true;
-        Import import;
-        if (!r.TextAtRva(descriptor.Name, import.dll)) {
-            error = "damaged import name";
-            return false;
-        }
         // The names table; a loaded module's address table holds addresses by now.
         const DWORD names =
             descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
-        for (DWORD i = 0;; ++i) {
-            IMAGE_THUNK_DATA32 thunk;
-            if (!r.AtRva(names + i * sizeof thunk, thunk)) {
-                error = "damaged import lookup table";
-                return false;
-            }
-            if (thunk.u1.AddressOfData == 0)
-                break;
-            if (IMAGE_SNAP_BY_ORDINAL32(thunk.u1.Ordinal))
-                continue;
-            ImportedFunction function;
-            // IMAGE_IMPORT_BY_NAME: a two-byte hint, then the name.
-            if (!r.TextAtRva(thunk.u1.AddressOfData + sizeof(WORD), function.name)) {
-                error = "damaged import name";
-                return false;
-            }
-            function.slotRva = descriptor.FirstThunk + i * sizeof thunk;
-            import.functions.push_back(function);
+        if (!ImportedNames(r, descriptor.Name, names, descriptor.FirstThunk, false, image, error))
+            return false;
+    }
+}
+
+// DLLs bound at their first call rather than at load.
+bool DelayedImports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image,
+                    std::string& error) {
+    if (dir.VirtualAddress == 0)
+        return true;
+    for (DWORD at = dir.VirtualAddress;; at += sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)) {
+        IMAGE_DELAYLOAD_DESCRIPTOR descriptor;
+        if (!r.AtRva(at, descriptor)) {
+            error = "damaged delay import directory";
+            return false;
         }
-        image.imports.push_back(import);
+        if (descriptor.DllNameRVA == 0)
+            return true;
+        if (!descriptor.Attributes.RvaBased) {
+            error = "delay import directory of the old, address-based form";
+            return false;
+        }
+        if (!ImportedNames(r, descriptor.DllNameRVA, descriptor.ImportNameTableRVA,
+                           descriptor.ImportAddressTableRVA, true, image, error))
+            return false;
     }
 }
 
@@ -206,7 +238,8 @@ bool Parse(Reader& r, Image& image, std::string& error) {
         return index < optional.NumberOfRvaAndSizes ? optional.DataDirectory[index] : none;
     };
     return Exports(r, directory(IMAGE_DIRECTORY_ENTRY_EXPORT), image, error) &&
-           Imports(r, directory(IMAGE_DIRECTORY_ENTRY_IMPORT), image, error);
+           Imports(r, directory(IMAGE_DIRECTORY_ENTRY_IMPORT), image, error) &&
+           DelayedImports(r, directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT), image, error);
 }
 
 } // namespace

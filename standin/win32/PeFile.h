@@ -32,6 +32,7 @@ struct ImportedFunction {
 
 struct Import {
     std::string dll;
+    bool delayed = false; // bound at the first call, not at load
     std::vector<ImportedFunction> functions;
 };
 
@@ -42,7 +43,7 @@ struct Image {
     std::string exportName; // the module name in the export directory
     std::uint32_t ordinalBase = 0;
     std::vector<Export> exports; // by ordinal
-    std::vector<Import> imports; // in table order
+    std::vector<Import> imports; // in table order, delayed ones last
 };
 
 // Only the DOS and file headers: enough to tell what a file was built for.

@@ -9,6 +9,7 @@
 // cycles, 500 exports half answered and half cancelled, 300 timing rounds).
 // --slow-down stretches each of DLL's timed cycles by that fraction, to show
 // the time check catches it.
+#include "tests/footprint/Usage.h"
 #include "tests/wine/WinePath.h"
 
 #include "hostapi/HostTypes.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using namespace footprint;
+
 using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
 using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
 
@@ -35,78 +38,11 @@ constexpr int kWarmUpExports = 2; // and the first dialogs the shell's
 constexpr DWORD kTlsReserve = 64; // cycles stop here rather than let a leaking DLL abort us
 constexpr int kTlsCheckEvery = 16;
 
-// The limits of issue 8, over the floor's own figures.
+// What a long-lived host can afford of a plug-in, over the floor's own figures.
 constexpr double kHeapPerCycle = 64;
 constexpr double kHeapPerExport = 64;
 constexpr long kMaxSize = 64 * 1024;
 constexpr double kMaxTimeRatio = 1.02;
-
-struct Usage {
-    DWORD tlsFree = 0;
-    double heap = 0; // bytes in use over every process heap
-    double handle = 0;
-};
-
-DWORD FreeTlsSlots() {
-    static DWORD taken[4096];
-    DWORD count = 0;
-    for (DWORD slot; count < 4096 && (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;)
-        taken[count++] = slot;
-    for (DWORD i = 0; i < count; ++i)
-        TlsFree(taken[i]);
-    return count;
-}
-
-double HeapInUse() {
-    HANDLE heaps[256];
-    const DWORD count = std::min<DWORD>(GetProcessHeaps(256, heaps), 256);
-    double total = 0;
-    for (DWORD i = 0; i < count; ++i) {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry;
-        entry.lpData = nullptr;
-        while (HeapWalk(heaps[i], &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                total += entry.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
-
-// Handles are numbered from the lowest free one, four apart.
-double FreshHandle() {
-    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    CloseHandle(event);
-    return static_cast<double>(reinterpret_cast<uintptr_t>(event)) / 4;
-}
-
-Usage Measure() {
-    Usage u;
-    u.tlsFree = FreeTlsSlots(); // first: its own bookkeeping must not count as heap
-    u.heap = HeapInUse();
-    u.handle = FreshHandle();
-    return u;
-}
-
-// Totals over a number of runs.
-struct Cost {
-    int runs = 0;
-    double tls = 0, handles = 0, heap = 0;
-};
-
-Cost Between(const Usage& before, const Usage& after, int runs) {
-    Cost c;
-    c.runs = runs;
-    c.tls = static_cast<double>(before.tlsFree) - after.tlsFree;
-    c.handles = after.handle - before.handle;
-    c.heap = after.heap - before.heap;
-    return c;
-}
-
-double Per(double total, int runs) {
-    return runs > 0 ? total / runs : 0;
-}
 
 // What the exports' save dialog is answered with, and what came up.
 struct Answers {
@@ -278,12 +214,6 @@ void RunExportPhase(Plugin& plugin, standin::Host& host, int count, const std::s
     host.ClearRecords();
 }
 
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
 // With a slow-down, the cycle is stretched by that fraction of itself: a DLL
 // that much slower in every respect.
 LONGLONG TimeCycle(Plugin& plugin, standin::Host& host, double slowDown) {
@@ -295,14 +225,6 @@ LONGLONG TimeCycle(Plugin& plugin, standin::Host& host, double slowDown) {
     while (slowDown > 0 && Now() < until) {
     }
     return Now() - start;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 Timing RunTiming(Plugin& a, Plugin& b, standin::Host& host, int rounds, double slowDown) {
