@@ -9,6 +9,7 @@
 // cycles, 500 exports half answered and half cancelled, 300 timing rounds).
 // --slow-down stretches each of DLL's timed cycles by that fraction, to show
 // the time check catches it.
+#include "tests/footprint/Plugin.h"
 #include "tests/footprint/Usage.h"
 #include "tests/wine/WinePath.h"
 
@@ -29,9 +30,6 @@
 namespace {
 
 using namespace footprint;
-
-using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
-using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
 
 constexpr int kWarmUp = 20;       // first loads fill the loader's and Wine's caches
 constexpr int kWarmUpExports = 2; // and the first dialogs the shell's
@@ -65,49 +63,6 @@ void Answer(HWND window, standin::DialogKind kind) {
             standin::Press(window, IDOK);
         }
     }
-}
-
-class Plugin {
-  public:
-    explicit Plugin(const std::string& path) : path_(path) {}
-
-    bool Load() {
-        module_ = LoadLibraryA(path_.c_str());
-        if (!module_)
-            return false;
-        init_ = Proc<InitFn>("ExtInitPlugin");
-        tervik_ = Proc<CommandFn>("ExtTervik");
-        return init_ && tervik_;
-    }
-    bool Init(standin::Host& host) { return init_(host.Lookup(), host.PluginId()) != 0; }
-    bool Export(HostHandle result) { return tervik_(result, 0) != 0; }
-    void Unload() {
-        FreeLibrary(module_);
-        module_ = nullptr;
-    }
-    bool Cycle(standin::Host& host) {
-        const bool ok = Load() && Init(host);
-        Unload();
-        host.ClearRecords();
-        return ok;
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    template <typename Fn> Fn Proc(const char* name) {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    }
-    std::string path_;
-    HMODULE module_ = nullptr;
-    InitFn init_ = nullptr;
-    CommandFn tervik_ = nullptr;
-};
-
-long FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return -1;
-    return static_cast<long>(data.nFileSizeLow);
 }
 
 std::string Boundary(const standin::Host& host) {

@@ -1,0 +1,60 @@
+// The DLL under measurement, loaded and freed by path, its entry points found
+// by name as a host finds them.
+#pragma once
+
+#include "hostapi/HostTypes.h"
+#include "standin/Host.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace footprint {
+
+using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
+using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
+
+class Plugin {
+  public:
+    explicit Plugin(const std::string& path) : path_(path) {}
+
+    bool Load() {
+        module_ = LoadLibraryA(path_.c_str());
+        if (!module_)
+            return false;
+        init_ = Proc<InitFn>("ExtInitPlugin");
+        tervik_ = Proc<CommandFn>("ExtTervik");
+        return init_ && tervik_;
+    }
+    bool Init(standin::Host& host) { return init_(host.Lookup(), host.PluginId()) != 0; }
+    bool Export(HostHandle result) { return tervik_(result, 0) != 0; }
+    void Unload() {
+        FreeLibrary(module_);
+        module_ = nullptr;
+    }
+    bool Cycle(standin::Host& host) {
+        const bool ok = Load() && Init(host);
+        Unload();
+        host.ClearRecords();
+        return ok;
+    }
+    const std::string& Path() const { return path_; }
+
+  private:
+    template <typename Fn> Fn Proc(const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+    std::string path_;
+    HMODULE module_ = nullptr;
+    InitFn init_ = nullptr;
+    CommandFn tervik_ = nullptr;
+};
+
+inline long FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return static_cast<long>(data.nFileSizeLow);
+}
+
+} // namespace footprint
