@@ -1,5 +1,7 @@
 #include "hostapi/ExtAPI.h"
 
+#include <string.h>
+
 // Built after the application object, destroyed before it.
 CExtAPI theAPI __attribute__((init_priority(2001)));
 
@@ -12,10 +14,24 @@ CExtAPI::~CExtAPI() {}
 template <HostFn F, typename R, typename... Args> R CExtAPI::Call(R fallback, Args... args) {
     const auto slot = static_cast<size_t>(F);
     if (!m_fn[slot]) {
-        ReportError(kHostFunctionMissing[slot]);
+        ReportMissing(slot);
         return fallback;
     }
     return reinterpret_cast<HostFnPtr<F>>(m_fn[slot])(m_id, args...);
+}
+
+// Put together only when needed: a table of 97 whole messages would cost the
+// host a page of the DLL on every load.
+void CExtAPI::ReportMissing(size_t slot) {
+    static const char prefix[] = "CExtAPI::";
+    static const char suffix[] = " error - function not found";
+    char message[sizeof prefix + 64 + sizeof suffix];
+    const char* wrapper = kHostFunctionWrappers[slot];
+    const size_t length = strnlen(wrapper, 64);
+    memcpy(message, prefix, sizeof prefix - 1);
+    memcpy(message + sizeof prefix - 1, wrapper, length);
+    memcpy(message + sizeof prefix - 1 + length, suffix, sizeof suffix);
+    ReportError(message);
 }
 
 bool CExtAPI::InitAPI(HostLookupFn lookup, HostHandle id) {

@@ -36,6 +36,8 @@ class CExtAPI : public CObject {
 
   private:
     template <HostFn F, typename R, typename... Args> R Call(R fallback, Args... args);
+    // One copy for every wrapper, out of their way: it runs only for a host that lacks one.
+    __attribute__((cold, noinline)) void ReportMissing(size_t slot);
 
     HostHandle m_id;
     HostLookupFn m_lookup;

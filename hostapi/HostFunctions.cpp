@@ -6,8 +6,8 @@ const char* const kHostFunctionNames[kHostFunctionCount] = {
 #undef TERVIK_NAME
 };
 
-const char* const kHostFunctionMissing[kHostFunctionCount] = {
-#define TERVIK_MISSING(name, ident, signature) "CExtAPI::" #ident " error - function not found",
-    TERVIK_HOST_FUNCTIONS(TERVIK_MISSING)
-#undef TERVIK_MISSING
+const char* const kHostFunctionWrappers[kHostFunctionCount] = {
+#define TERVIK_WRAPPER(name, ident, signature) #ident,
+    TERVIK_HOST_FUNCTIONS(TERVIK_WRAPPER)
+#undef TERVIK_WRAPPER
 };

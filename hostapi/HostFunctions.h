@@ -144,5 +144,5 @@ template <HostFn F> using HostFnPtr = typename HostSignature<F>::type;
 
 // Host names, indexed by HostFn.
 extern const char* const kHostFunctionNames[kHostFunctionCount];
-// "CExtAPI::<wrapper> error - function not found", indexed by HostFn.
-extern const char* const kHostFunctionMissing[kHostFunctionCount];
+// The wrappers' names ("var_Create"), indexed by HostFn.
+extern const char* const kHostFunctionWrappers[kHostFunctionCount];
