@@ -5,7 +5,7 @@ target_compile_options(Tervik PRIVATE -g -gcodeview -ffile-compilation-dir=.
 target_link_options(Tervik PRIVATE -g -Wl,--pdb=Tervik.pdb
     -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:.)
 # lld leaves the C run-time's DWARF in the DLL; the CodeView record stays.
-find_program(TERVIK_LLVM_STRIP llvm-strip-16 REQUIRED)
+find_program(TERVIK_LLVM_STRIP llvm-strip-${TERVIK_LLVM_VERSION} REQUIRED)
 add_custom_command(TARGET Tervik POST_BUILD
     COMMAND ${TERVIK_LLVM_STRIP} --strip-debug $<TARGET_FILE:Tervik>
     COMMAND sh ${CMAKE_SOURCE_DIR}/tools/pe-checksum.sh $<TARGET_FILE:Tervik>

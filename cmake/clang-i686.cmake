@@ -2,8 +2,10 @@
 # mingw-w64 headers and libraries; the release DLL and its PDB come from here.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-set(CMAKE_C_COMPILER clang-16)
-set(CMAKE_CXX_COMPILER clang++-16)
+# The one LLVM version of both Debian releases, named once in tools/llvm-version.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../tools/llvm-version TERVIK_LLVM_VERSION LIMIT_COUNT 1)
+set(CMAKE_C_COMPILER clang-${TERVIK_LLVM_VERSION})
+set(CMAKE_CXX_COMPILER clang++-${TERVIK_LLVM_VERSION})
 set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)
 set(CMAKE_CXX_COMPILER_TARGET i686-w64-mingw32)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
@@ -13,7 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # lld-14 would give an ordinal base of 0; the mingw gcc's folder has libgcc.
-find_program(TERVIK_LLD ld.lld-16 REQUIRED)
+find_program(TERVIK_LLD ld.lld-${TERVIK_LLVM_VERSION} REQUIRED)
 execute_process(COMMAND i686-w64-mingw32-gcc-posix -print-libgcc-file-name
     OUTPUT_VARIABLE TERVIK_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 get_filename_component(TERVIK_GCC_LIBDIR "${TERVIK_LIBGCC}" DIRECTORY)

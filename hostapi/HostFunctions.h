@@ -135,7 +135,9 @@ template <typename R, typename... Args> struct HostPointer<R(Args...)> {
 
 template <HostFn F> struct HostSignature;
 #define TERVIK_SIGNATURE(name, ident, signature)                                                   \
-    template <> struct HostSignature<HostFn::ident> { using type = HostPointer<signature>::type; };
+    template <> struct HostSignature<HostFn::ident> {                                              \
+        using type = HostPointer<signature>::type;                                                 \
+    };
 TERVIK_HOST_FUNCTIONS(TERVIK_SIGNATURE)
 #undef TERVIK_SIGNATURE
 

@@ -101,6 +101,7 @@ std::size_t Host::LiveTemporaries() const {
 
 std::vector<std::string> Host::CallNames() const {
     std::vector<std::string> names;
+    names.reserve(calls_.size());
     for (const Call& call : calls_)
         names.push_back(call.function);
     return names;

@@ -76,8 +76,11 @@ void ModuleFileName(char* path, size_t size) {
 void* Allocate(size_t bytes) {
     auto& state = scripted::Get();
     ++state.allocations;
-    if (state.failAllocation > 0 && --state.failAllocation == 0)
-        return nullptr;
+    if (state.failAllocation > 0) {
+        --state.failAllocation;
+        if (state.failAllocation == 0)
+            return nullptr;
+    }
     void* block = std::malloc(bytes);
     if (block)
         ++state.liveBlocks;

@@ -75,9 +75,7 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          {},
          "format.GetFormatByExt"},
         {"texture unflagged",
-         [](ExportTest& t) {
-             t.host.FindMap("TX")->flags = {2, 3};
-         },
+         [](ExportTest& t) { t.host.FindMap("TX")->flags = {2, 3}; },
          "Tervik error:\r\n - texture map is not initialised properly.",
          false,
          {},

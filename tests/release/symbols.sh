@@ -14,22 +14,21 @@ fail() {
     failures=$((failures + 1))
 }
 
-headers=$(llvm-readobj-16 --file-headers --coff-exports --coff-debug-directory "$dll") || exit 1
+llvm=$(cat "$source/tools/llvm-version")
+headers=$(llvm-readobj-$llvm --file-headers --coff-exports --coff-debug-directory "$dll") || exit 1
 field() { awk -v k="$1:" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' <<<"$headers"; }
 
 # The record in the DLL names the PDB by its file name alone, and matches it.
 [ "$(field PDBFileName)" = Tervik.pdb ] || fail "the DLL names the PDB \"$(field PDBFileName)\""
-guid=$(field PDBGUID | tr -d '()' | tr -s ' ' '\n' | grep . | tr -d '\n')
-# The record's bytes are the GUID's little-endian fields; the PDB prints them in order.
-dll_guid="${guid:6:2}${guid:4:2}${guid:2:2}${guid:0:2}-${guid:10:2}${guid:8:2}-${guid:14:2}${guid:12:2}-${guid:16:4}-${guid:20:12}"
-summary=$(llvm-pdbutil-16 dump --summary "$pdb") || exit 1
+dll_guid=$(field PDBGUID | tr -d '{}')
+summary=$(llvm-pdbutil-$llvm dump --summary "$pdb") || exit 1
 pdb_guid=$(awk '$1 == "GUID:" { gsub(/[{}]/, "", $2); print $2 }' <<<"$summary")
 [ "$dll_guid" = "$pdb_guid" ] || fail "DLL names PDB $dll_guid, Tervik.pdb is $pdb_guid"
 pdb_age=$(awk '$1 == "Age:" { print $2 }' <<<"$summary")
 [ "$(field PDBAge)" = "$pdb_age" ] || fail "DLL names age $(field PDBAge), Tervik.pdb has $pdb_age"
 
-if llvm-objdump-16 -h "$dll" | grep -q ' \.debug_'; then
-    fail "DWARF sections left in the DLL: $(llvm-objdump-16 -h "$dll" | grep -o '\.debug_[a-z_]*' | tr '\n' ' ')"
+if llvm-objdump-$llvm -h "$dll" | grep -q ' \.debug_'; then
+    fail "DWARF sections left in the DLL: $(llvm-objdump-$llvm -h "$dll" | grep -o '\.debug_[a-z_]*' | tr '\n' ' ')"
 fi
 
 base=$(field ImageBase)
@@ -41,7 +40,7 @@ while read -r export rva; do
     function=${export#_}
     function=${function%@*}
     address=$(printf '0x%x' $((base + rva)))
-    mapfile -t answer < <(llvm-symbolizer-16 --obj="$dll" "$address")
+    mapfile -t answer < <(llvm-symbolizer-$llvm --obj="$dll" "$address")
     where=${answer[1]//\\//}
     file=${where%%:*}
     line=${where#*:}
