@@ -277,11 +277,13 @@ name.cyrillic-folder)
     [ -z "$(ls -A "$dir/out/Папка")" ] || fail "written into the folder: $(ls "$dir/out/Папка")"
     ;;
 name.too-long)
-    # 262 characters in all, ".bmp" included: over the 260 of the buffer, and
-    # below the length at which Wine's own dialog crashes.
-    base=$(printf 'a%.0s' $(seq $((262 - ${#outwin} - 1 - 4))))
-    type_name "$base.bmp"
-    [ $((${#outwin} + 1 + ${#base} + 4)) -eq 262 ] || fail "the typed path is not 262 characters"
+    # 259 characters typed; the ".bmp" the dialog adds takes the name over the
+    # 260 of the buffer. No more are typed: Wine 10's dialog keeps the typed text
+    # in a 260-character buffer of its own and crashes in COMDLG32 (0xC0000005)
+    # at 260 or more, where Wine 8 answers FNERR_BUFFERTOOSMALL.
+    base=$(printf 'a%.0s' $(seq $((259 - ${#outwin} - 1))))
+    type_name "$base"
+    [ $((${#outwin} + 1 + ${#base})) -eq 259 ] || fail "the typed path is not 259 characters"
     expect_refused "file name is too long."
     expect_line 'save dialog = failed (CommDlgExtendedError 0x3003)'
     expect_files
