@@ -13,142 +13,149 @@
 # DEBOOTSTRAP_CACHE, if set, is handed to debootstrap as --cache-dir.
 set -euo pipefail
 
-user_first=false
-if [ "${1:-}" = --user-first ]; then
-    user_first=true
-    shift
-fi
-if [ $# -ne 2 ]; then
-    sed -n '9,10p' "$0" >&2
-    exit 2
-fi
-release=$1
-root=$(realpath -m "$2")
-logs="$root.logs"
-source=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
-user=builder
-
-[ "$(id -u)" -eq 0 ] || { echo "test-in-root: debootstrap and chroot need root" >&2; exit 2; }
-if [ -e "$root" ] && [ -n "$(ls -A "$root")" ]; then
-    echo "test-in-root: $root is not empty; the root must be a fresh one" >&2
-    exit 2
-fi
-
-# This machine's mirror and its own release's name, to be rewritten in its sources.
-. /etc/os-release
-here=$VERSION_CODENAME
-sources=/etc/apt/sources.list.d/debian.sources
-if [ -f "$sources" ]; then
-    mirror=$(awk '$1 == "URIs:" && $2 !~ /-security/ { print $2; exit }' "$sources")
-else
-    sources=/etc/apt/sources.list
-    mirror=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/) { print $i; exit } }' "$sources")
-fi
-[ -n "$mirror" ] || { echo "test-in-root: no mirror found in $sources" >&2; exit 2; }
-
-mkdir -p "$root" "$logs"
-summary="$logs/summary.txt"
-: >"$summary"
-say() { echo "$*" | tee -a "$summary"; }
-
-# Whatever ran inside the root is ended by its process id before the mounts go.
-cleanup() {
-    local pid pids=()
-    for pid in /proc/[0-9]*; do
-        [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
-    done
-    [ ${#pids[@]} -eq 0 ] || kill -9 "${pids[@]}" 2>/dev/null || true
-    sleep 1
-    local mnt
-    for mnt in dev sys proc; do
-        if mountpoint -q "$root/$mnt"; then umount -R "$root/$mnt" || umount -R -l "$root/$mnt"; fi
-    done
-}
-trap cleanup EXIT
-
-start=$(date +%s)
-say "== $release in $root (mirror $mirror, sources from $here), commit $(git -C "$source" rev-parse --short HEAD)"
-debootstrap --variant=minbase --include=git,ca-certificates,sudo,procps \
-    ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} \
-    "$release" "$root" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
-    { say "debootstrap failed: $(tail -n 3 "$logs/debootstrap.log")"; exit 1; }
-say "debootstrap: $(($(date +%s) - start)) s"
-
-rm -f "$root/etc/apt/sources.list"
-mkdir -p "$root/etc/apt/sources.list.d"
-sed -E "s/\\b$here\\b/$release/g" "$sources" >"$root/etc/apt/sources.list.d/$(basename "$sources")"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts" # sudo looks its host up
-
-mount -t proc proc "$root/proc"
-mount -t sysfs sysfs "$root/sys"
-# /dev with its pts and shm; slave, so that nothing done in the root reaches this machine.
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
-
-git -C "$source" bundle create "$root/tmp/tervik.bundle" HEAD 2>/dev/null
-chmod 644 "$root/tmp/tervik.bundle"
-chroot "$root" useradd -m -s /bin/bash "$user"
-echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
-chmod 440 "$root/etc/sudoers.d/$user"
-
-# A login's environment, nothing of this machine's.
-in_root() { # who, command...
-    local who=$1 home=/root path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-    shift
-    local spec=()
-    if [ "$who" != root ]; then
-        home=/home/$who path=/usr/local/bin:/usr/bin:/bin spec=(--userspec="$who:$who")
+# All in one function, read whole before it runs: editing the file meanwhile
+# cannot change a run.
+main() {
+    user_first=false
+    if [ "${1:-}" = --user-first ]; then
+        user_first=true
+        shift
     fi
-    chroot "${spec[@]}" "$root" env -i HOME="$home" USER="$who" LOGNAME="$who" PATH="$path" \
-        TERM=dumb SHELL=/bin/bash bash -c "cd ~ && $*"
-}
-
-status=0
-pass() { # who
-    local who=$1 verb t0 rc
-    in_root "$who" git -c init.defaultBranch=main -c advice.detachedHead=false clone -q /tmp/tervik.bundle tervik
-    for verb in test demo; do
-        t0=$(date +%s)
-        rc=0
-        in_root "$who" "cd tervik && ./run $verb" >"$logs/$who-$verb.log" 2>&1 || rc=$?
-        [ $rc -eq 0 ] || status=1
-        say "$who: ./run $verb: exit $rc, $(($(date +%s) - t0)) s"
-        grep -E '^[0-9]+% tests passed|^Total Test time|^The following tests FAILED|^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Exception|Not Run)' \
-            "$logs/$who-$verb.log" |
-            sed 's/^/    /' | tee -a "$summary" || true
-    done
-    local home=/root
-    [ "$who" = root ] || home=/home/$who
-    (cd "$root$home/tervik" && sha256sum build/win32/release/Tervik.dll build/win32/release/Tervik.pdb \
-        build/win32/Tervik.dll dist/*.zip) >"$logs/$who.sha256" 2>&1 || true
-}
-
-if $user_first; then
-    pass "$user"
-    pass root
-else
-    pass root
-    pass "$user"
-fi
-
-llvm=$(cat "$source/tools/llvm-version")
-say "== the DLLs ($root/root/tervik)"
-for dll in build/win32/release/Tervik.dll build/win32/Tervik.dll; do
-    if [ -f "$root/root/tervik/$dll" ]; then
-        say "$dll: $(stat -c %s "$root/root/tervik/$dll") bytes"
-        in_root root "llvm-readobj-$llvm --coff-imports tervik/$dll" |
-            awk '/Import \{|Name:|Symbol:/ { $1 = $1; print "    " $0 }' | tee -a "$summary"
+    if [ $# -ne 2 ]; then
+        sed -n '9,10p' "$0" >&2
+        exit 2
     fi
-done
-say "== the two passes' builds (sha256)"
-sed 's/^/    /' "$logs/root.sha256" | tee -a "$summary"
-if cmp -s <(sort -k2 "$logs/root.sha256") <(sort -k2 "$logs/$user.sha256"); then
-    say "identical in both passes"
-else
-    say "the passes differ:"
-    diff "$logs/root.sha256" "$logs/$user.sha256" | sed 's/^/    /' | tee -a "$summary"
-    status=1
-fi
-say "== $release: $([ $status -eq 0 ] && echo passed || echo FAILED), $(($(date +%s) - start)) s in all"
-exit $status
+    release=$1
+    root=$(realpath -m "$2")
+    logs="$root.logs"
+    source=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+    user=builder
+
+    [ "$(id -u)" -eq 0 ] || { echo "test-in-root: debootstrap and chroot need root" >&2; exit 2; }
+    if [ -e "$root" ] && [ -n "$(ls -A "$root")" ]; then
+        echo "test-in-root: $root is not empty; the root must be a fresh one" >&2
+        exit 2
+    fi
+
+    # This machine's mirror and its own release's name, to be rewritten in its sources.
+    . /etc/os-release
+    here=$VERSION_CODENAME
+    sources=/etc/apt/sources.list.d/debian.sources
+    if [ -f "$sources" ]; then
+        mirror=$(awk '$1 == "URIs:" && $2 !~ /-security/ { print $2; exit }' "$sources")
+    else
+        sources=/etc/apt/sources.list
+        mirror=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/) { print $i; exit } }' "$sources")
+    fi
+    [ -n "$mirror" ] || { echo "test-in-root: no mirror found in $sources" >&2; exit 2; }
+
+    mkdir -p "$root" "$logs"
+    summary="$logs/summary.txt"
+    : >"$summary"
+    say() { echo "$*" | tee -a "$summary"; }
+
+    # Whatever ran inside the root is ended by its process id before the mounts go.
+    cleanup() {
+        local pid pids=()
+        for pid in /proc/[0-9]*; do
+            [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
+        done
+        [ ${#pids[@]} -eq 0 ] || kill -9 "${pids[@]}" 2>/dev/null || true
+        sleep 1
+        local mnt
+        for mnt in dev sys proc; do
+            if mountpoint -q "$root/$mnt"; then umount -R "$root/$mnt" || umount -R -l "$root/$mnt"; fi
+        done
+    }
+    trap cleanup EXIT
+
+    start=$(date +%s)
+    say "== $release in $root (mirror $mirror, sources from $here), commit $(git -C "$source" rev-parse --short HEAD)"
+    debootstrap --variant=minbase --include=git,ca-certificates,sudo,procps \
+        ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} \
+        "$release" "$root" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
+        { say "debootstrap failed: $(tail -n 3 "$logs/debootstrap.log")"; exit 1; }
+    say "debootstrap: $(($(date +%s) - start)) s"
+
+    rm -f "$root/etc/apt/sources.list"
+    mkdir -p "$root/etc/apt/sources.list.d"
+    sed -E "s/\\b$here\\b/$release/g" "$sources" >"$root/etc/apt/sources.list.d/$(basename "$sources")"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts" # sudo looks its host up
+
+    mount -t proc proc "$root/proc"
+    mount -t sysfs sysfs "$root/sys"
+    # /dev with its pts and shm; slave, so that nothing done in the root reaches this machine.
+    mount --rbind /dev "$root/dev"
+    mount --make-rslave "$root/dev"
+
+    git -C "$source" bundle create "$root/tmp/tervik.bundle" HEAD 2>/dev/null
+    chmod 644 "$root/tmp/tervik.bundle"
+    chroot "$root" useradd -m -s /bin/bash "$user"
+    echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
+    chmod 440 "$root/etc/sudoers.d/$user"
+
+    # A login's environment, nothing of this machine's.
+    in_root() { # who, command...
+        local who=$1 home=/root path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+        shift
+        local spec=()
+        if [ "$who" != root ]; then
+            home=/home/$who path=/usr/local/bin:/usr/bin:/bin spec=(--userspec="$who:$who")
+        fi
+        chroot "${spec[@]}" "$root" env -i HOME="$home" USER="$who" LOGNAME="$who" PATH="$path" \
+            TERM=dumb SHELL=/bin/bash bash -c "cd ~ && $*"
+    }
+
+    status=0
+    pass() { # who
+        local who=$1 verb t0 rc
+        in_root "$who" git -c init.defaultBranch=main -c advice.detachedHead=false clone -q /tmp/tervik.bundle tervik
+        for verb in test demo; do
+            t0=$(date +%s)
+            rc=0
+            in_root "$who" "cd tervik && ./run $verb" >"$logs/$who-$verb.log" 2>&1 || rc=$?
+            [ $rc -eq 0 ] || status=1
+            say "$who: ./run $verb: exit $rc, $(($(date +%s) - t0)) s"
+            grep -E '^[0-9]+% tests passed|^Total Test time|^The following tests FAILED|^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Exception|Not Run)' \
+                "$logs/$who-$verb.log" |
+                sed 's/^/    /' | tee -a "$summary" || true
+        done
+        local home=/root
+        [ "$who" = root ] || home=/home/$who
+        (cd "$root$home/tervik" && sha256sum build/win32/release/Tervik.dll build/win32/release/Tervik.pdb \
+            build/win32/Tervik.dll dist/*.zip) >"$logs/$who.sha256" 2>&1 || true
+    }
+
+    if $user_first; then
+        pass "$user"
+        pass root
+    else
+        pass root
+        pass "$user"
+    fi
+
+    llvm=$(cat "$source/tools/llvm-version")
+    say "== the DLLs ($root/root/tervik)"
+    for dll in build/win32/release/Tervik.dll build/win32/Tervik.dll; do
+        if [ -f "$root/root/tervik/$dll" ]; then
+            say "$dll: $(stat -c %s "$root/root/tervik/$dll") bytes"
+            in_root root "llvm-readobj-$llvm --coff-imports tervik/$dll" |
+                awk '/Import \{|Name:|Symbol:/ { $1 = $1; print "    " $0 }' | tee -a "$summary"
+        fi
+    done
+    say "== the two passes' builds (sha256)"
+    sed 's/^/    /' "$logs/root.sha256" | tee -a "$summary"
+    if cmp -s <(sort -k2 "$logs/root.sha256") <(sort -k2 "$logs/$user.sha256"); then
+        say "identical in both passes"
+    else
+        say "the passes differ:"
+        diff "$logs/root.sha256" "$logs/$user.sha256" | sed 's/^/    /' | tee -a "$summary"
+        status=1
+    fi
+    say "== $release: $([ $status -eq 0 ] && echo passed || echo FAILED), $(($(date +%s) - start)) s in all"
+    exit $status
+}
+
+main "$@"
+exit
