@@ -39,13 +39,24 @@ facts() {
     '
 }
 
+# A line "@RELEASE fact" holds on that Debian release only: its own binutils lay
+# out the g++ DLL's sections. A release with no line of its own fails, so a new
+# toolchain's layout is accepted here too.
+. /etc/os-release
+pinned() {
+    awk -v release="@$VERSION_CODENAME" '
+        /^#/ { next }
+        /^@/ { if ($1 != release) next; sub(/^@[^ ]+ /, "") }
+        { print }' "$expected"
+}
+
 actual=$(facts)
 if [ -z "$actual" ]; then
     echo "pe.sh: nothing read from $dll" >&2
     exit 1
 fi
 if ! diff -u --label "pinned ($expected)" --label "built ($dll)" \
-    <(grep -v '^#' "$expected") <(printf '%s\n' "$actual"); then
+    <(pinned) <(printf '%s\n' "$actual"); then
     echo "pe.sh: $dll differs from $expected (lines - pinned, + built)" >&2
     exit 1
 fi
