@@ -22,8 +22,8 @@ constexpr ExportName kExports[] = {
     {"ExtInitPlugin", 1}, {"ExtAbout", 2}, {"ExtTervik", 3}, {"_ExtGetApiVersion@0", 4}};
 
 // Compiles only for a function of exactly that shape.
-template <typename Fn> constexpr bool HasShape(Fn fn) {
-    return fn != nullptr;
+template <typename Fn> constexpr bool HasShape(Fn) {
+    return true;
 }
 #define TERVIK_CHECK_EXPORT_SHAPES()                                                               \
     static_assert(HasShape<ExtInitPluginFn>(&ExtInitPlugin) &&                                     \

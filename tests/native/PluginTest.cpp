@@ -85,11 +85,26 @@ TEST_F(PluginTest, RefusalsShowTwoBoxesAndRegisterNothing) {
 }
 
 TEST_F(PluginTest, ARefusalLeavesAnEarlierBindingInPlace) {
-    ASSERT_TRUE(Init());
-    EXPECT_FALSE(ExtInitPlugin(nullptr, 0_h));
-    host.ClearRecords();
-    EXPECT_EQ(theAPI.project_GetMap("HF"), 0_h);
-    EXPECT_EQ(host.CallNames(), std::vector<std::string>{"project.GetMap"});
+    const struct {
+        const char* name;
+        bool withLookup;
+        HostHandle id;
+    } refusals[] = {
+        {"null callback", false, standin::Host::kPluginId},
+        {"ID handle 0", true, 0_h},
+        {"both", false, 0_h},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        Restart();
+        ASSERT_TRUE(Init());
+        EXPECT_FALSE(ExtInitPlugin(r.withLookup ? host.Lookup() : nullptr, r.id));
+        host.ClearRecords();
+        // Still bound, and still under the plug-in's own ID handle.
+        EXPECT_EQ(theAPI.project_GetMap("HF"), 0_h);
+        EXPECT_EQ(host.CallNames(), std::vector<std::string>{"project.GetMap"});
+        EXPECT_EQ(host.WrongIdCalls(), 0);
+    }
 }
 
 TEST_F(PluginTest, RegistrationIgnoresTheHostsRefusals) {
