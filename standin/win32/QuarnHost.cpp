@@ -150,8 +150,9 @@ int SetUpProject(standin::Host& host) {
     return -1;
 }
 
-// Names a crash's exception and where it happened, by module, before Wine ends
-// the process with the exception's code.
+// Names a crash's exception and where it happened, by module, and ends the run
+// with an exit code of its own: the exception's code, cut to the byte a shell
+// sees, would read as another refusal (0xC0000005 as 5, "no command").
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& record = *info->ExceptionRecord;
     const auto address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
@@ -165,7 +166,9 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
         where += " (" + FileNameOf(path) + "+" +
                  Hex(static_cast<unsigned>(address - reinterpret_cast<std::uintptr_t>(module))) +
                  ")";
-    Fatal(kExitCrash, "the run crashed: exception " + Hex(record.ExceptionCode) + " at " + where);
+    TerminateProcess(GetCurrentProcess(),
+                     Fatal(kExitCrash, "the run crashed: exception " + Hex(record.ExceptionCode) +
+                                           " at " + where));
     return EXCEPTION_CONTINUE_SEARCH;
 }
 

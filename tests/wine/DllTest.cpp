@@ -394,6 +394,52 @@ TEST_F(Owner, AnotherThreadGetsNoOwnerEvenWithAnActiveWindow) {
     EXPECT_TRUE(IsWindowEnabled(main));
 }
 
+// The owner is this thread's active window, not whatever is in front: a box
+// owned by another thread's window would tie the two threads' input together.
+TEST_F(Owner, AnotherThreadsForegroundWindowIsNoOwner) {
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND front = nullptr;
+    std::thread other([&] {
+        front = ActiveWindow("Another thread");
+        SetEvent(ready);
+        while (MsgWaitForMultipleObjects(1, &done, FALSE, 5000, QS_ALLINPUT) != WAIT_OBJECT_0)
+            Pump();
+        DestroyWindow(front);
+        Pump();
+    });
+    WaitForSingleObject(ready, 5000);
+    const HWND foreground = GetForegroundWindow();
+    const HWND active = GetActiveWindow();
+    EXPECT_EQ(plugin.about(kNone, kNone), 1);
+    SetEvent(done);
+    other.join();
+    CloseHandle(ready);
+    CloseHandle(done);
+
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(foreground, front) << "Wine did not bring the other thread's window to the front";
+    ASSERT_EQ(active, nullptr) << "this thread has an active window of its own";
+    const std::vector<boxes::Box> taken = boxes::Taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].owner, nullptr);
+    EXPECT_EQ(taken[0].shownOwner, nullptr);
+    ExpectShownAsAsked(taken);
+}
+
+// A host unloads plug-ins it is done with: showing boxes must not pin the DLL.
+TEST_F(Tervik, UnloadsAfterShowingItsBoxes) {
+    EXPECT_EQ(plugin.about(kNone, kNone), 1);
+    EXPECT_EQ(plugin.init(nullptr, kNone), 0);
+    host.Without("app.ReportError");
+    EXPECT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    EXPECT_GE(boxes::Taken().size(), 4u);
+
+    ASSERT_TRUE(FreeLibrary(plugin.module));
+    plugin.module = nullptr;
+    EXPECT_EQ(GetModuleHandleA(g_dll.c_str()), nullptr) << "still loaded after FreeLibrary";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
