@@ -156,25 +156,25 @@ TEST_F(Framework, OnlyANameThePlugInCanPassOnCountsAsOk) {
         {"chosen",
          {true, "C:\\maps\\terrain.bmp"},
          IDOK,
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          0,
          "C:\\maps\\terrain.bmp",
          0},
         {"accent in the code page",
          {true, "C:\\maps\\terr\xC3\xA9ment.bmp"},
          IDOK,
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          0,
          "C:\\maps\\terr\xE9ment.bmp",
          0},
         {"euro sign, 0x80 in the code page",
          {true, "C:\\\xE2\x82\xAC.bmp"},
          IDOK,
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          0,
          "C:\\\x80.bmp",
          0},
-        {"dismissed", {false, "", 0}, IDCANCEL, fw::DialogFailure::None, 0, "", 0},
+        {"dismissed", {false, "", 0}, IDCANCEL, fw::DialogFailure::Dismissed, 0, "", 0},
         {"buffer too small",
          {false, "", FNERR_BUFFERTOOSMALL},
          IDCANCEL,
@@ -234,6 +234,6 @@ TEST_F(Framework, ADialogShownAgainForgetsTheLastName) {
     EXPECT_STREQ(dialog.GetPathName(), "");
     Script().nextAnswer = {false, ""};
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(dialog.GetFailure(), fw::DialogFailure::None);
+    EXPECT_EQ(dialog.GetFailure(), fw::DialogFailure::Dismissed);
     EXPECT_EQ(dialog.GetError(), 0u);
 }
