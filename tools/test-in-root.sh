@@ -57,6 +57,7 @@ main() {
     # Whatever ran inside the root is ended by its process id before the mounts go.
     cleanup() {
         local pid pids=()
+        [ -z "$bootstrap" ] || kill "$bootstrap" 2>/dev/null || true
         for pid in /proc/[0-9]*; do
             [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
         done
@@ -67,14 +68,18 @@ main() {
             if mountpoint -q "$root/$mnt"; then umount -R "$root/$mnt" || umount -R -l "$root/$mnt"; fi
         done
     }
+    bootstrap=
     trap cleanup EXIT
+    trap 'exit 130' INT TERM
 
     start=$(date +%s)
     say "== $release in $root (mirror $mirror, sources from $here), commit $(git -C "$source" rev-parse --short HEAD)"
     debootstrap --variant=minbase --include=git,ca-certificates,sudo,procps \
         ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} \
-        "$release" "$root" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
-        { say "debootstrap failed: $(tail -n 3 "$logs/debootstrap.log")"; exit 1; }
+        "$release" "$root" "$mirror" >"$logs/debootstrap.log" 2>&1 &
+    bootstrap=$!
+    wait "$bootstrap" || { say "debootstrap failed: $(tail -n 3 "$logs/debootstrap.log")"; exit 1; }
+    bootstrap=
     say "debootstrap: $(($(date +%s) - start)) s"
 
     rm -f "$root/etc/apt/sources.list"
