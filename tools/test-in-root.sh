@@ -57,7 +57,7 @@ main() {
     # Whatever ran inside the root is ended by its process id before the mounts go.
     cleanup() {
         local pid pids=()
-        [ -z "$bootstrap" ] || kill "$bootstrap" 2>/dev/null || true
+        [ -z "$bootstrap" ] || kill -- "-$bootstrap" 2>/dev/null || true
         for pid in /proc/[0-9]*; do
             [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
         done
@@ -74,7 +74,7 @@ main() {
 
     start=$(date +%s)
     say "== $release in $root (mirror $mirror, sources from $here), commit $(git -C "$source" rev-parse --short HEAD)"
-    debootstrap --variant=minbase --include=git,ca-certificates,sudo,procps \
+    setsid debootstrap --variant=minbase --include=git,ca-certificates,sudo,procps \
         ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} \
         "$release" "$root" "$mirror" >"$logs/debootstrap.log" 2>&1 &
     bootstrap=$!
