@@ -62,7 +62,13 @@ main() {
             [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
         done
         [ ${#pids[@]} -eq 0 ] || kill -9 "${pids[@]}" 2>/dev/null || true
-        sleep 1
+        local tries=0
+        for pid in "${pids[@]}"; do
+            while [ -e "/proc/$pid" ] && [ $tries -lt 100 ]; do
+                sleep 0.1
+                tries=$((tries + 1))
+            done
+        done
         local mnt
         for mnt in dev sys proc; do
             if mountpoint -q "$root/$mnt"; then umount -R "$root/$mnt" || umount -R -l "$root/$mnt"; fi
