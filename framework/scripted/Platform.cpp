@@ -2,6 +2,7 @@
 
 #include "framework/scripted/Scripted.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -277,7 +278,7 @@ int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units,
     if (size > 0) {
         if (bytes.size() > static_cast<size_t>(size))
             return Fail(error, ERROR_INSUFFICIENT_BUFFER);
-        std::memcpy(out, bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), out); // no NUL, as Windows
     }
     if (usedDefault)
         *usedDefault = defaulted ? TRUE : FALSE;
