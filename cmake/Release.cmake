@@ -13,6 +13,14 @@ ExternalProject_Add(tervik_release
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${TERVIK_RELEASE_DIR}/Tervik.dll ${TERVIK_RELEASE_DIR}/Tervik.pdb
         ${TERVIK_RELEASE_DIR}/INSTALL.txt)
+# Its floor DLL only for the footprint program, so the release and the demo
+# build no test.
+ExternalProject_Add_Step(tervik_release floor
+    COMMAND ${CMAKE_COMMAND} --build ${TERVIK_RELEASE_DIR} --target footprint_floor
+    DEPENDEES build
+    ALWAYS ON
+    BYPRODUCTS ${TERVIK_RELEASE_DIR}/tests/footprint/Floor.dll)
+ExternalProject_Add_StepTargets(tervik_release floor)
 
 # Each Wine test of the DLL runs once for each compiler's DLL.
 set(TERVIK_COMPILERS gcc clang)

@@ -5,16 +5,17 @@
 #include "framework/Framework.h"
 #include "hostapi/ExtAPI.h"
 #include "hostapi/ExtVar.h"
+#include "hostapi/Messages.h"
+
+#include <string.h>
 
 namespace {
 
-constexpr uint32_t kInitialisedFlag = 1;
+constexpr HostMapFlag kInitialisedFlag{1};
 const char kBitmapExt[] = "bmp";
 const char kFilter[] = "Bitmap images (*.bmp)|*.bmp|";
 
-const char kOutOfMemory[] = "Tervik error:\r\n - out of memory.";
-
-bool Fail(const char* message) {
+bool Fail(HostText message) {
     theAPI.ReportError(message);
     return false;
 }
@@ -24,32 +25,32 @@ bool Fail(const char* message) {
 // look-alike or cut short.
 bool DialogEnded(const CFileDialog& dialog) {
     switch (dialog.GetFailure()) {
-    case fw::DialogFailure::None:
+    case fw::DialogFailure::Chosen:
+    case fw::DialogFailure::Dismissed:
         return true;
     case fw::DialogFailure::NameTooLong:
-        return Fail("Tervik error:\r\n - file name is too long.");
+        return Fail(msg::kNameTooLong);
     case fw::DialogFailure::NameNotInCodePage:
-        return Fail("Tervik error:\r\n - file name has characters outside the system code page.");
+        return Fail(msg::kNameNotInCodePage);
     case fw::DialogFailure::OutOfMemory:
-        return Fail(kOutOfMemory);
+        return Fail(msg::kOutOfMemory);
     case fw::DialogFailure::SystemError:
         break;
     }
     CString message;
-    message.Format("Tervik error:\r\n - save dialog failed (error 0x%04X).",
-                   static_cast<unsigned>(dialog.GetError()));
-    return Fail(message.IsOutOfMemory() ? kOutOfMemory : static_cast<const char*>(message));
+    message.Format(msg::kDialogFailed, static_cast<unsigned>(dialog.GetError()));
+    return Fail(message); // reported as out of memory if it could not be built
 }
 
 // The chosen name less one trailing "-HM", so picking an earlier heightmap
-// rewrites the same pair.
+// rewrites the same pair. The tail is compared where it lies: nothing to
+// allocate, so nothing that could fail and leave the "-HM" on.
 CString BaseName(const char* text) {
     CString base(text);
-    CString tail = base.Right(3);
-    if (tail.IsOutOfMemory())
-        return tail;
-    if (tail == "-HM")
-        base = base.Left(base.GetLength() - 3);
+    const int length = base.GetLength();
+    const char* tail = static_cast<const char*>(base) + (length > 3 ? length - 3 : 0);
+    if (strcmp(tail, "-HM") == 0)
+        base = base.Left(length - 3);
     return base;
 }
 
@@ -61,50 +62,48 @@ bool Export(HostHandle resultHandle) {
 
     CExtMap heightfield;
     if (!heightfield.Attach(theAPI.project_GetMap("HF")))
-        return Fail("Tervik error:\r\n - cannot get heightfield.");
+        return Fail(msg::kNoHeightfield);
     if (!heightfield.GetFlag(kInitialisedFlag))
-        return Fail("Tervik error:\r\n - heightfield is not initialised properly.");
+        return Fail(msg::kHeightfieldUnflagged);
 
     CExtMap texture;
     if (!texture.Attach(theAPI.project_GetMap("TX")))
-        return Fail("Tervik error:\r\n - cannot get texture map.");
+        return Fail(msg::kNoTexture);
     if (!texture.GetFlag(kInitialisedFlag))
-        return Fail("Tervik error:\r\n - texture map is not initialised properly.");
+        return Fail(msg::kTextureUnflagged);
 
     CExtFormat heightfieldFormat;
     if (!heightfieldFormat.AttachByExt(heightfield.GetHandle(), kBitmapExt))
-        return Fail("Tervik error:\r\n - cannot get heightfield bitmap format.");
+        return Fail(msg::kNoHeightfieldFormat);
     CExtFormat textureFormat;
     if (!textureFormat.AttachByExt(texture.GetHandle(), kBitmapExt))
-        return Fail("Tervik error:\r\n - cannot get texture map bitmap format.");
+        return Fail(msg::kNoTextureFormat);
 
     CFileDialog dialog(FALSE, kBitmapExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter);
     if (dialog.DoModal() != IDOK)
         return DialogEnded(dialog);
 
     CExtStr name;
-    const CString chosen = dialog.GetPathName();
-    if (chosen.IsOutOfMemory())
-        return Fail(kOutOfMemory);
-    if (!theAPI.file_GetFilenameNoExt(name.GetHandle(), chosen))
-        return Fail("Tervik error:\r\n - error calling GetFilenameNoExt.");
+    if (!theAPI.file_GetFilenameNoExt(name.GetHandle(), dialog.GetPathName()))
+        return Fail(msg::kNoBaseName);
     // No text would put "-HM.bmp" in whatever folder the host is in.
     const char* text = name.GetText();
     if (!text || !*text)
-        return Fail("Tervik error:\r\n - error calling GetFilenameNoExt.");
+        return Fail(msg::kNoBaseName);
 
     const CString base = BaseName(text);
     CString heightmapPath;
-    heightmapPath.Format("%s-HM.bmp", static_cast<const char*>(base));
+    heightmapPath.Format("%s-HM.bmp", base);
     CString texturePath;
-    texturePath.Format("%s-TX.bmp", static_cast<const char*>(base));
-    if (base.IsOutOfMemory() || heightmapPath.IsOutOfMemory() || texturePath.IsOutOfMemory())
-        return Fail(kOutOfMemory);
+    texturePath.Format("%s-TX.bmp", base);
+    // One message rather than the host table's refusal and a failed save after it.
+    if (heightmapPath.IsOutOfMemory() || texturePath.IsOutOfMemory())
+        return Fail(msg::kOutOfMemory);
 
     if (!heightfield.SaveFile(heightmapPath, heightfieldFormat.GetHandle(), 0, 1))
-        return Fail("Tervik error:\r\n - error calling SaveFile for heightfield.");
+        return Fail(msg::kHeightmapNotSaved);
     if (!texture.SaveFile(texturePath, textureFormat.GetHandle(), 0, 1))
-        return Fail("Tervik error:\r\n - error calling SaveFile for texture map.");
+        return Fail(msg::kTextureNotSaved);
 
     const unsigned char yes = 1;
     result.SetValueEx(HostType::Bool, &yes);
@@ -113,6 +112,6 @@ bool Export(HostHandle resultHandle) {
 
 } // namespace
 
-extern "C" bool HOSTCALL ExtTervik(HostHandle result, HostHandle) {
+extern "C" HostBool HOSTCALL ExtTervik(HostHandle result, HostHandle) {
     return Export(result);
 }

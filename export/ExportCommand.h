@@ -3,4 +3,4 @@
 
 #include "hostapi/HostTypes.h"
 
-extern "C" bool HOSTCALL ExtTervik(HostHandle result, HostHandle args);
+extern "C" HostBool HOSTCALL ExtTervik(HostHandle result, HostHandle args);

@@ -61,7 +61,7 @@ DialogFailure ThroughShortNames(const char16_t* path, char16_t (&out)[kPathBuffe
         n += units;
         if (!*end) {
             out[n] = 0;
-            return DialogFailure::None;
+            return DialogFailure::Chosen;
         }
         out[n++] = *end;
         component = end + 1;
@@ -75,7 +75,7 @@ DialogFailure Converted(const char16_t* path, char* out, size_t size, DWORD& err
         error = 0;
     switch (result) {
     case Conversion::Exact:
-        return DialogFailure::None;
+        return DialogFailure::Chosen;
     case Conversion::NoExactForm:
         return DialogFailure::NameNotInCodePage;
     case Conversion::NoRoom:
@@ -140,7 +140,7 @@ DialogFailure PathToCodePage(const char16_t* path, char* out, size_t size, DWORD
     error = 0;
     char16_t shortened[kPathBufferChars];
     const DialogFailure road = ThroughShortNames(path, shortened);
-    return road == DialogFailure::None ? Converted(shortened, out, size, error) : road;
+    return road == DialogFailure::Chosen ? Converted(shortened, out, size, error) : road;
 }
 
 } // namespace fw

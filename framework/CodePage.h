@@ -28,7 +28,7 @@ bool IsSeparator(char16_t c);
 Conversion ToCodePage(const char16_t* text, size_t units, char* out, size_t size, DWORD& error);
 
 // A path the dialog gave, in the code page, when it can name the same file:
-// folders the code page cannot hold are reached by their short names. None
+// folders the code page cannot hold are reached by their short names. Chosen
 // when `out` holds the path; else why not, with the system's code in `error`.
 DialogFailure PathToCodePage(const char16_t* path, char* out, size_t size, DWORD& error);
 

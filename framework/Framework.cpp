@@ -234,21 +234,46 @@ void CString::Assign(const char* text, size_t length) {
 void CString::Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int length = fw::platform::FormatLength(format, args);
+    FormatList(format, args);
     va_end(args);
-    Clear();
-    if (length <= 0)
-        return;
-    const size_t bytes = static_cast<size_t>(length) + 1;
-    m_text = static_cast<char*>(fw::Allocate(bytes));
-    if (!m_text) {
+}
+
+void CString::Format(const char* format, const CString& text) {
+    if (text.m_outOfMemory) {
+        Clear();
         m_outOfMemory = true;
         return;
     }
+    FormatAny(format, static_cast<const char*>(text));
+}
+
+void CString::Format(const char* format, const char* text) {
+    FormatAny(format, text);
+}
+
+void CString::FormatAny(const char* format, ...) {
+    va_list args;
     va_start(args, format);
-    fw::platform::FormatInto(m_text, bytes, format, args);
+    FormatList(format, args);
     va_end(args);
-    m_length = static_cast<size_t>(length);
+}
+
+void CString::FormatList(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = fw::platform::FormatLength(format, args);
+    Clear();
+    if (length > 0) {
+        const size_t bytes = static_cast<size_t>(length) + 1;
+        m_text = static_cast<char*>(fw::Allocate(bytes));
+        if (m_text) {
+            fw::platform::FormatInto(m_text, bytes, format, again);
+            m_length = static_cast<size_t>(length);
+        } else {
+            m_outOfMemory = true;
+        }
+    }
+    va_end(again);
 }
 
 bool CString::operator==(const char* other) const {
@@ -310,7 +335,7 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
 
 int CFileDialog::DoModal() {
     m_path = nullptr;
-    m_failure = fw::DialogFailure::None;
+    m_failure = fw::DialogFailure::Dismissed;
     m_error = 0;
 
     char16_t typed[fw::kPathBufferChars] = {};
@@ -323,12 +348,13 @@ int CFileDialog::DoModal() {
     }
     char name[fw::WorstCaseBytes(fw::kPathBufferChars)];
     m_failure = fw::PathToCodePage(typed, name, sizeof name, m_error);
-    if (m_failure != fw::DialogFailure::None)
+    if (m_failure != fw::DialogFailure::Chosen)
         return IDCANCEL;
     m_path = name;
     if (m_path.IsOutOfMemory()) {
         m_failure = fw::DialogFailure::OutOfMemory;
         return IDCANCEL;
     }
+    m_failure = fw::DialogFailure::Chosen;
     return IDOK;
 }

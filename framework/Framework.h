@@ -8,6 +8,7 @@
 
 #include "framework/WinDefs.h"
 
+#include <stdarg.h>
 #include <stddef.h>
 
 namespace fw {
@@ -60,7 +61,8 @@ CWinApp* AfxGetApp();
 int AfxMessageBox(const char* text, UINT flags = MB_OK);
 
 // The framework's 8-bit string. Where the original would throw on running out
-// of memory, this one becomes empty and remembers it: see IsOutOfMemory.
+// of memory, this one becomes empty and remembers it (IsOutOfMemory), and so
+// does every string built from it; the host table refuses to pass such a text on.
 class CString {
   public:
     CString() = default;
@@ -73,6 +75,9 @@ class CString {
     ~CString();
 
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // One text into one "%s": a text that ran out of memory makes this one run out too.
+    void Format(const char* format, const CString& text);
+    void Format(const char* format, const char* text);
     int GetLength() const { return static_cast<int>(m_length); }
     CString Left(int count) const;
     CString Right(int count) const;
@@ -83,6 +88,8 @@ class CString {
     bool IsOutOfMemory() const { return m_outOfMemory; }
 
   private:
+    void FormatList(const char* format, va_list args);
+    void FormatAny(const char* format, ...);
     void Assign(const char* text, size_t length);
     void Clear();
 
@@ -112,9 +119,10 @@ struct FileDialogRequest {
     unsigned bufferChars = 0;
 };
 
-// Why a dialog gave no name.
+// How a dialog ended: a name, a dismissal, or why there is no name.
 enum class DialogFailure {
-    None,              // dismissed by the user, or a name was chosen
+    Chosen,            // a name the plug-in can pass on
+    Dismissed,         // by the user: no failure
     NameTooLong,       // longer than the path buffer
     NameNotInCodePage, // a character the system code page cannot hold exactly
     OutOfMemory,       // the name could not be kept
@@ -134,7 +142,7 @@ class CFileDialog {
     // IDOK when the user chose a name the plug-in can pass on; IDCANCEL for
     // every other outcome, with GetFailure saying whether it was a failure.
     int DoModal();
-    CString GetPathName() const { return m_path; }
+    const CString& GetPathName() const { return m_path; }
     fw::DialogFailure GetFailure() const { return m_failure; }
     // The common dialog's own code, or the system's when it refused to convert the name.
     DWORD GetError() const { return m_error; }
@@ -144,7 +152,7 @@ class CFileDialog {
   private:
     fw::FileDialogRequest m_request;
     CString m_path;
-    fw::DialogFailure m_failure = fw::DialogFailure::None;
+    fw::DialogFailure m_failure = fw::DialogFailure::Dismissed;
     DWORD m_error = 0;
 };
 

@@ -1,46 +1,52 @@
 #include "hostapi/ExtAPI.h"
 
-#include <string.h>
+#include "hostapi/Messages.h"
 
-// Built after the application object, destroyed before it.
-CExtAPI theAPI __attribute__((init_priority(2001)));
-
-CExtAPI::CExtAPI() : m_id(0), m_lookup(nullptr), m_fn() {}
+// theAPI itself is defined beside theApp (plugin/TervikApp.cpp), which sets their order.
+CExtAPI::CExtAPI() : m_id(HostHandle::None), m_lookup(nullptr), m_fn() {}
 
 CExtAPI::~CExtAPI() {}
+
+namespace {
+
+// What the host function receives for each argument: a text as its C string.
+template <typename T> T Passed(T value) {
+    return value;
+}
+const char* Passed(HostText text) {
+    return text.Text();
+}
+template <typename T> bool Lost(T) {
+    return false;
+}
+bool Lost(HostText text) {
+    return text.Lost();
+}
+
+} // namespace
 
 // Through the declared signature only: its HostBool is the host's one byte, so
 // whatever the host leaves above it is never read.
 template <HostFn F, typename R, typename... Args> R CExtAPI::Call(R fallback, Args... args) {
     const auto slot = static_cast<size_t>(F);
     if (!m_fn[slot]) {
-        ReportMissing(slot);
+        ReportError(HostMissing<F>::message);
         return fallback;
     }
-    return reinterpret_cast<HostFnPtr<F>>(m_fn[slot])(m_id, args...);
-}
-
-// Put together only when needed: a table of 97 whole messages would cost the
-// host a page of the DLL on every load.
-void CExtAPI::ReportMissing(size_t slot) {
-    static const char prefix[] = "CExtAPI::";
-    static const char suffix[] = " error - function not found";
-    char message[sizeof prefix + 64 + sizeof suffix];
-    const char* wrapper = kHostFunctionWrappers[slot];
-    const size_t length = strnlen(wrapper, 64);
-    memcpy(message, prefix, sizeof prefix - 1);
-    memcpy(message + sizeof prefix - 1, wrapper, length);
-    memcpy(message + sizeof prefix - 1 + length, suffix, sizeof suffix);
-    ReportError(message);
+    if ((Lost(args) || ...)) {
+        ReportError(msg::kOutOfMemory);
+        return fallback;
+    }
+    return reinterpret_cast<HostFnPtr<F>>(m_fn[slot])(m_id, Passed(args)...);
 }
 
 bool CExtAPI::InitAPI(HostLookupFn lookup, HostHandle id) {
     if (!lookup) {
-        AfxMessageBox("CBrennetApp::InitAPI error:\r\n - Invalid callback handle", MB_OK);
+        AfxMessageBox(msg::kInvalidCallback, MB_OK);
         return false;
     }
-    if (id == 0) {
-        AfxMessageBox("CBrennetApp::InitAPI error:\r\n - Invalid ID handle", MB_OK);
+    if (id == HostHandle::None) {
+        AfxMessageBox(msg::kInvalidId, MB_OK);
         return false;
     }
     m_lookup = lookup;
@@ -53,41 +59,42 @@ bool CExtAPI::InitAPI(HostLookupFn lookup, HostHandle id) {
 
 void* CExtAPI::GetFuncHandle(const char* name) {
     if (!m_lookup) {
-        ReportError("CExtAPI::GetFuncHandle error - API not initialised");
+        ReportError(msg::kNotInitialised);
         return nullptr;
     }
     void* fn = m_lookup(m_id, name);
     if (!fn)
-        ReportError("CExtAPI::GetFuncHandle error - Function not found");
+        ReportError(msg::kFunctionNotFound);
     return fn;
 }
 
-void CExtAPI::ReportError(const char* message) {
+void CExtAPI::ReportError(HostText message) {
+    const char* text = message.Lost() ? msg::kOutOfMemory : message.Text();
     void* reporter = m_fn[static_cast<size_t>(HostFn::app_ReportError)];
     if (reporter) {
-        reinterpret_cast<HostFnPtr<HostFn::app_ReportError>>(reporter)(m_id, message);
+        reinterpret_cast<HostFnPtr<HostFn::app_ReportError>>(reporter)(m_id, text);
         return;
     }
-    AfxMessageBox(message, MB_OK | MB_ICONERROR);
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
-HostHandle CExtAPI::GetMapFormatByExt(HostHandle map, const char* ext) {
+HostHandle CExtAPI::GetMapFormatByExt(HostHandle map, HostText ext) {
     // No step tests an earlier one: the host sees all six calls whatever it answers.
     const HostHandle name = var_CreateTemp(HostType::String);
     map_GetNameInProject(map, name);
-    const uint32_t mapType = map_GetMapType(map);
+    const HostMapType mapType = map_GetMapType(map);
     const char* text = str_GetText(name);
     const HostHandle format = format_GetFormatByExt(text, mapType, ext);
     var_Delete(name);
     return format;
 }
 
-HostHandle CExtAPI::var_Create(HostTypeID type, const char* name) {
-    return Call<HostFn::var_Create>(HostHandle{0}, type, name);
+HostHandle CExtAPI::var_Create(HostTypeID type, HostText name) {
+    return Call<HostFn::var_Create>(HostHandle::None, type, name);
 }
 
 HostHandle CExtAPI::var_CreateTemp(HostTypeID type) {
-    return Call<HostFn::var_CreateTemp>(HostHandle{0}, type);
+    return Call<HostFn::var_CreateTemp>(HostHandle::None, type);
 }
 
 bool CExtAPI::var_Delete(HostHandle var) {
@@ -102,15 +109,15 @@ const char* CExtAPI::str_GetText(HostHandle str) {
     return Call<HostFn::str_GetText>(static_cast<const char*>(nullptr), str);
 }
 
-uint32_t CExtAPI::map_GetMapType(HostHandle map) {
-    return Call<HostFn::map_GetMapType>(uint32_t{0}, map);
+HostMapType CExtAPI::map_GetMapType(HostHandle map) {
+    return Call<HostFn::map_GetMapType>(HostMapType{0}, map);
 }
 
-bool CExtAPI::map_GetFlag(HostHandle map, uint32_t flag) {
+bool CExtAPI::map_GetFlag(HostHandle map, HostMapFlag flag) {
     return Call<HostFn::map_GetFlag>(false, map, flag);
 }
 
-bool CExtAPI::map_SaveFile(HostHandle map, const char* fileName, HostHandle format, uint32_t first,
+bool CExtAPI::map_SaveFile(HostHandle map, HostText fileName, HostHandle format, uint32_t first,
                            uint32_t second) {
     return Call<HostFn::map_SaveFile>(false, map, fileName, format, first, second);
 }
@@ -119,22 +126,22 @@ bool CExtAPI::map_GetNameInProject(HostHandle map, HostHandle str) {
     return Call<HostFn::map_GetNameInProject>(false, map, str);
 }
 
-HostHandle CExtAPI::format_GetFormatByExt(const char* mapName, uint32_t mapType, const char* ext) {
-    return Call<HostFn::format_GetFormatByExt>(HostHandle{0}, mapName, mapType, ext);
+HostHandle CExtAPI::format_GetFormatByExt(HostText mapName, HostMapType mapType, HostText ext) {
+    return Call<HostFn::format_GetFormatByExt>(HostHandle::None, mapName, mapType, ext);
 }
 
-HostHandle CExtAPI::project_GetMap(const char* name) {
-    return Call<HostFn::project_GetMap>(HostHandle{0}, name);
+HostHandle CExtAPI::project_GetMap(HostText name) {
+    return Call<HostFn::project_GetMap>(HostHandle::None, name);
 }
 
-bool CExtAPI::file_GetFilenameNoExt(HostHandle str, const char* path) {
+bool CExtAPI::file_GetFilenameNoExt(HostHandle str, HostText path) {
     return Call<HostFn::file_GetFilenameNoExt>(false, str, path);
 }
 
-uint32_t CExtAPI::kivfunc_LoadFunc(const char* function, HostTypeID resultType, uint32_t value) {
+uint32_t CExtAPI::kivfunc_LoadFunc(HostText function, HostTypeID resultType, uint32_t value) {
     return Call<HostFn::kivfunc_LoadFunc>(uint32_t{0}, function, resultType, value);
 }
 
-bool CExtAPI::menu_InsertItem(const char* function, const char* caption) {
+bool CExtAPI::menu_InsertItem(HostText function, HostText caption) {
     return Call<HostFn::menu_InsertItem>(false, function, caption);
 }

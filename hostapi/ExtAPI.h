@@ -6,6 +6,21 @@
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostTypes.h"
 
+// A text on its way to the host. Made from a CString it remembers whether the
+// string lost its text to a lack of memory: no wrapper hands such a text on,
+// so a caller that forgets to ask cannot send the host an empty name.
+class HostText {
+  public:
+    HostText(const char* text) : m_text(text) {} // NOLINT: as a C string
+    HostText(const CString& text) : m_text(text), m_lost(text.IsOutOfMemory()) {} // NOLINT
+    const char* Text() const { return m_text; }
+    bool Lost() const { return m_lost; }
+
+  private:
+    const char* m_text;
+    bool m_lost = false;
+};
+
 class CExtAPI : public CObject {
   public:
     CExtAPI();
@@ -15,29 +30,28 @@ class CExtAPI : public CObject {
 
     bool InitAPI(HostLookupFn lookup, HostHandle id);
     void* GetFuncHandle(const char* name);
-    void ReportError(const char* message);
-    HostHandle GetMapFormatByExt(HostHandle map, const char* ext);
+    // A lost message is reported as running out of memory.
+    void ReportError(HostText message);
+    HostHandle GetMapFormatByExt(HostHandle map, HostText ext);
 
-    HostHandle var_Create(HostTypeID type, const char* name);
+    HostHandle var_Create(HostTypeID type, HostText name);
     HostHandle var_CreateTemp(HostTypeID type);
     bool var_Delete(HostHandle var);
     bool var_SetValueEx(HostHandle var, HostTypeID type, const void* value);
     const char* str_GetText(HostHandle str);
-    uint32_t map_GetMapType(HostHandle map);
-    bool map_GetFlag(HostHandle map, uint32_t flag);
-    bool map_SaveFile(HostHandle map, const char* fileName, HostHandle format, uint32_t first,
+    HostMapType map_GetMapType(HostHandle map);
+    bool map_GetFlag(HostHandle map, HostMapFlag flag);
+    bool map_SaveFile(HostHandle map, HostText fileName, HostHandle format, uint32_t first,
                       uint32_t second);
     bool map_GetNameInProject(HostHandle map, HostHandle str);
-    HostHandle format_GetFormatByExt(const char* mapName, uint32_t mapType, const char* ext);
-    HostHandle project_GetMap(const char* name);
-    bool file_GetFilenameNoExt(HostHandle str, const char* path);
-    uint32_t kivfunc_LoadFunc(const char* function, HostTypeID resultType, uint32_t value);
-    bool menu_InsertItem(const char* function, const char* caption);
+    HostHandle format_GetFormatByExt(HostText mapName, HostMapType mapType, HostText ext);
+    HostHandle project_GetMap(HostText name);
+    bool file_GetFilenameNoExt(HostHandle str, HostText path);
+    uint32_t kivfunc_LoadFunc(HostText function, HostTypeID resultType, uint32_t value);
+    bool menu_InsertItem(HostText function, HostText caption);
 
   private:
     template <HostFn F, typename R, typename... Args> R Call(R fallback, Args... args);
-    // One copy for every wrapper, out of their way: it runs only for a host that lacks one.
-    __attribute__((cold, noinline)) void ReportMissing(size_t slot);
 
     HostHandle m_id;
     HostLookupFn m_lookup;

@@ -2,6 +2,7 @@
 // variable (and so deletes it) or only borrowed it from the host.
 #pragma once
 
+#include "hostapi/ExtAPI.h"
 #include "hostapi/HostTypes.h"
 
 class CExtVar {
@@ -13,31 +14,31 @@ class CExtVar {
     CExtVar& operator=(const CExtVar&) = delete;
 
     HostHandle GetHandle() const { return m_handle; }
-    bool Owns() const { return m_handle != 0 && m_owns; }
+    bool Owns() const { return m_handle != HostHandle::None && m_owns; }
 
-    void Detach() { m_handle = 0; }
+    void Detach() { m_handle = HostHandle::None; }
     bool Release();
     bool Attach(HostHandle handle);
-    bool Create(HostTypeID type, const char* name);
+    bool Create(HostTypeID type, HostText name);
     bool SetValueEx(HostTypeID type, const void* value);
 
   private:
-    HostHandle m_handle = 0;
+    HostHandle m_handle = HostHandle::None;
     bool m_owns = false;
 };
 
 class CExtMap : public CExtVar {
   public:
     CExtMap() { Create(nullptr); }
-    bool Create(const char* name) { return CExtVar::Create(HostType::Map, name); }
-    bool GetFlag(uint32_t flag);
-    bool SaveFile(const char* fileName, HostHandle format, uint32_t first, uint32_t second);
+    bool Create(HostText name) { return CExtVar::Create(HostType::Map, name); }
+    bool GetFlag(HostMapFlag flag);
+    bool SaveFile(HostText fileName, HostHandle format, uint32_t first, uint32_t second);
 };
 
 class CExtStr : public CExtVar {
   public:
     CExtStr() { Create(nullptr); }
-    bool Create(const char* name) { return CExtVar::Create(HostType::String, name); }
+    bool Create(HostText name) { return CExtVar::Create(HostType::String, name); }
     // The host's text, valid until the variable is deleted; null when empty.
     const char* GetText();
 };
@@ -45,5 +46,5 @@ class CExtStr : public CExtVar {
 // File formats are always borrowed: no holder ever deletes one.
 class CExtFormat : public CExtVar {
   public:
-    bool AttachByExt(HostHandle map, const char* ext);
+    bool AttachByExt(HostHandle map, HostText ext);
 };

@@ -5,9 +5,3 @@ const char* const kHostFunctionNames[kHostFunctionCount] = {
     TERVIK_HOST_FUNCTIONS(TERVIK_NAME)
 #undef TERVIK_NAME
 };
-
-const char* const kHostFunctionWrappers[kHostFunctionCount] = {
-#define TERVIK_WRAPPER(name, ident, signature) #ident,
-    TERVIK_HOST_FUNCTIONS(TERVIK_WRAPPER)
-#undef TERVIK_WRAPPER
-};

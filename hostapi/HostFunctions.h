@@ -41,7 +41,7 @@
     X("list.DelAll", list_DelAll, HostUncalled)                                                    \
     X("map.Init", map_Init, HostUncalled)                                                          \
     X("map.Free", map_Free, HostUncalled)                                                          \
-    X("map.GetMapType", map_GetMapType, uint32_t(HostHandle id, HostHandle map))                   \
+    X("map.GetMapType", map_GetMapType, HostMapType(HostHandle id, HostHandle map))                \
     X("map.GetPixelSize", map_GetPixelSize, HostUncalled)                                          \
     X("map.GetWrapFlag", map_GetWrapFlag, HostUncalled)                                            \
     X("map.GetWidth", map_GetWidth, HostUncalled)                                                  \
@@ -54,7 +54,7 @@
     X("map.GetMosaicTileSize", map_GetMosaicTileSize, HostUncalled)                                \
     X("map.GetMosaicTilesX", map_GetMosaicTilesX, HostUncalled)                                    \
     X("map.GetMosaicTilesY", map_GetMosaicTilesY, HostUncalled)                                    \
-    X("map.GetFlag", map_GetFlag, HostBool(HostHandle id, HostHandle map, uint32_t flag))          \
+    X("map.GetFlag", map_GetFlag, HostBool(HostHandle id, HostHandle map, HostMapFlag flag))       \
     X("map.SetFlag", map_SetFlag, HostUncalled)                                                    \
     X("map.GetSettingsList", map_GetSettingsList, HostUncalled)                                    \
     X("map.SaveFile", map_SaveFile,                                                                \
@@ -76,7 +76,7 @@
     X("format.GetOptionValue", format_GetOptionValue, HostUncalled)                                \
     X("format.SetOptionValue", format_SetOptionValue, HostUncalled)                                \
     X("format.GetFormatByExt", format_GetFormatByExt,                                              \
-      HostHandle(HostHandle id, const char* mapName, uint32_t mapType, const char* ext))           \
+      HostHandle(HostHandle id, const char* mapName, HostMapType mapType, const char* ext))        \
     X("format.GetFormatList", format_GetFormatList, HostUncalled)                                  \
     X("format.IsMosaic", format_IsMosaic, HostUncalled)                                            \
     X("format.IsNative", format_IsNative, HostUncalled)                                            \
@@ -146,5 +146,13 @@ template <HostFn F> using HostFnPtr = typename HostSignature<F>::type;
 
 // Host names, indexed by HostFn.
 extern const char* const kHostFunctionNames[kHostFunctionCount];
-// The wrappers' names ("var_Create"), indexed by HostFn.
-extern const char* const kHostFunctionWrappers[kHostFunctionCount];
+
+// What the wrapper of F reports when the host lacks F, put together at compile
+// time: only the wrappers' own messages end up in the DLL.
+template <HostFn F> struct HostMissing;
+#define TERVIK_MISSING(name, ident, signature)                                                     \
+    template <> struct HostMissing<HostFn::ident> {                                                \
+        static constexpr const char message[] = "CExtAPI::" #ident " error - function not found";  \
+    };
+TERVIK_HOST_FUNCTIONS(TERVIK_MISSING)
+#undef TERVIK_MISSING

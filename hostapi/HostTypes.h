@@ -10,9 +10,31 @@
 #define HOSTCALL
 #endif
 
-using HostHandle = uint32_t; // opaque host object; 0 means none
-using HostTypeID = uint32_t;
-using HostBool = uint8_t; // one-byte true/false as the host returns it
+// Each kind of 32-bit value the host takes is a type of its own, so a type ID
+// passed where a handle goes does not compile. All are passed as the host's
+// plain 32-bit numbers.
+enum class HostHandle : uint32_t { None = 0 }; // opaque host object
+enum class HostTypeID : uint32_t {};           // a host variable type
+enum class HostMapType : uint32_t {};          // what "map.GetMapType" answers
+enum class HostMapFlag : uint32_t {};          // a map flag number
+using HostBool = uint8_t;                      // one-byte true/false as the host returns it
+
+static_assert(sizeof(HostHandle) == 4 && sizeof(HostTypeID) == 4 && sizeof(HostMapType) == 4 &&
+                  sizeof(HostMapFlag) == 4 && sizeof(HostBool) == 1,
+              "the host's widths");
+
+constexpr uint32_t Number(HostHandle handle) {
+    return static_cast<uint32_t>(handle);
+}
+constexpr uint32_t Number(HostTypeID type) {
+    return static_cast<uint32_t>(type);
+}
+constexpr uint32_t Number(HostMapType type) {
+    return static_cast<uint32_t>(type);
+}
+constexpr uint32_t Number(HostMapFlag flag) {
+    return static_cast<uint32_t>(flag);
+}
 
 using HostLookupFn = void*(HOSTCALL*)(HostHandle id, const char* name);
 
@@ -21,8 +43,8 @@ using HostLookupFn = void*(HOSTCALL*)(HostHandle id, const char* name);
 using HostUncalled = uint32_t(HostHandle id);
 
 namespace HostType {
-constexpr HostTypeID Result = 1; // About's registered result type; never written
-constexpr HostTypeID Bool = 3;
-constexpr HostTypeID String = 11;
-constexpr HostTypeID Map = 60;
+constexpr HostTypeID Result{1}; // About's registered result type; never written
+constexpr HostTypeID Bool{3};
+constexpr HostTypeID String{11};
+constexpr HostTypeID Map{60};
 } // namespace HostType

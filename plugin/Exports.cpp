@@ -1,6 +1,7 @@
 #include "plugin/Exports.h"
 
 #include "hostapi/ExtAPI.h"
+#include "hostapi/Messages.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ const Command kCommands[] = {
 
 } // namespace
 
-extern "C" bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
+extern "C" HostBool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
     if (!theAPI.InitAPI(lookup, id)) {
-        AfxMessageBox("CTervik::ExtInitPlugin error:\r\n - cannot load Quarn functions", MB_OK);
+        AfxMessageBox(msg::kInitFailed, MB_OK);
         return false;
     }
     // A refusal by the host is not ours to judge; registration goes on regardless.

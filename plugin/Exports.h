@@ -5,10 +5,13 @@
 #pragma once
 
 #include "export/ExportCommand.h"
+#include "hostapi/Boundary.h"
 #include "hostapi/HostTypes.h"
 
 extern "C" {
-bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id);
-bool HOSTCALL ExtAbout(HostHandle result, HostHandle args);
+HostBool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id);
+HostBool HOSTCALL ExtAbout(HostHandle result, HostHandle args);
 const char* HOSTCALL ExtGetApiVersion();
 }
+
+TERVIK_CHECK_EXPORT_SHAPES();

@@ -1,7 +1,11 @@
 #include "plugin/TervikApp.h"
 
-// Built before the host table and destroyed after it.
+#include "hostapi/ExtAPI.h"
+
+// The module's two objects, in their load order: the application first, then
+// the empty host table; unload destroys them the other way round.
 CTervikApp theApp __attribute__((init_priority(2000)));
+CExtAPI theAPI __attribute__((init_priority(2001)));
 
 CTervikApp::~CTervikApp() {}
 

@@ -77,14 +77,15 @@ struct Entries {
     static HostHandle HOSTCALL VarCreate(HostHandle id, HostTypeID type, const char* name) {
         Host& h = H();
         const HostHandle handle =
-            h.faults_.Failing("var.Create") || !name ? 0 : NewVar(type, name, false);
+            h.faults_.Failing("var.Create") || !name ? HostHandle::None : NewVar(type, name, false);
         h.Record(id, "var.Create", Num(type) + ", " + Quote(name), Num(handle));
         return handle;
     }
 
     static HostHandle HOSTCALL VarCreateTemp(HostHandle id, HostTypeID type) {
         Host& h = H();
-        const HostHandle handle = h.faults_.Failing("var.CreateTemp") ? 0 : NewVar(type, "", true);
+        const HostHandle handle =
+            h.faults_.Failing("var.CreateTemp") ? HostHandle::None : NewVar(type, "", true);
         h.Record(id, "var.CreateTemp", Num(type), Num(handle));
         return handle;
     }
@@ -126,15 +127,16 @@ struct Entries {
         return text;
     }
 
-    static std::uint32_t HOSTCALL MapGetMapType(HostHandle id, HostHandle map) {
+    static HostMapType HOSTCALL MapGetMapType(HostHandle id, HostHandle map) {
         Host& h = H();
         Map* m = h.MapByHandle(map);
-        const std::uint32_t type = !h.faults_.Failing("map.GetMapType") && m ? m->mapType : 0;
+        const HostMapType type =
+            !h.faults_.Failing("map.GetMapType") && m ? m->mapType : HostMapType{};
         h.Record(id, "map.GetMapType", Num(map), Num(type));
         return type;
     }
 
-    static WideBool HOSTCALL MapGetFlag(HostHandle id, HostHandle map, std::uint32_t flag) {
+    static WideBool HOSTCALL MapGetFlag(HostHandle id, HostHandle map, HostMapFlag flag) {
         Host& h = H();
         Map* m = h.MapByHandle(map);
         const bool set = !h.faults_.Failing("map.GetFlag") && m && m->flags.count(flag) != 0;
@@ -175,9 +177,9 @@ struct Entries {
     }
 
     static HostHandle HOSTCALL FormatGetFormatByExt(HostHandle id, const char* mapName,
-                                                    std::uint32_t mapType, const char* ext) {
+                                                    HostMapType mapType, const char* ext) {
         Host& h = H();
-        HostHandle format = 0;
+        HostHandle format = HostHandle::None;
         if (!h.faults_.Failing("format.GetFormatByExt") && mapName && ext) {
             Map* m = h.FindMap(mapName);
             if (m && m->mapType == mapType)
@@ -190,7 +192,7 @@ struct Entries {
 
     static HostHandle HOSTCALL ProjectGetMap(HostHandle id, const char* name) {
         Host& h = H();
-        HostHandle handle = 0;
+        HostHandle handle = HostHandle::None;
         if (!h.faults_.Failing("project.GetMap") && name)
             for (const auto& entry : h.maps_)
                 if (entry.second.name == name)

@@ -55,20 +55,20 @@ Map* Host::FindMap(const std::string& name) {
     return nullptr;
 }
 
-HostHandle Host::AddFormat(const std::string& ext, std::uint32_t mapType) {
+HostHandle Host::AddFormat(const std::string& ext, HostMapType mapType) {
     const HostHandle known = FormatFor(ext, mapType);
-    if (known != 0)
+    if (known != HostHandle::None)
         return known;
     const HostHandle handle = NewHandle();
     formats_[handle] = Format{ext, mapType};
     return handle;
 }
 
-HostHandle Host::FormatFor(const std::string& ext, std::uint32_t mapType) const {
+HostHandle Host::FormatFor(const std::string& ext, HostMapType mapType) const {
     for (const auto& entry : formats_)
         if (entry.second.ext == ext && entry.second.mapType == mapType)
             return entry.first;
-    return 0;
+    return HostHandle::None;
 }
 
 HostHandle Host::NewVariable(HostTypeID type, const std::string& name) {

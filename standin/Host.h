@@ -45,7 +45,7 @@ constexpr std::uint32_t kAnswerFalse = 0x100;
 
 class Host {
   public:
-    static constexpr HostHandle kPluginId = 0x7E51;
+    static constexpr HostHandle kPluginId{0x7E51};
 
     Host();
     ~Host();
@@ -67,7 +67,7 @@ class Host {
     Map* FindMap(const std::string& name);
     // The writer for files with that extension, for maps of that type: one
     // object for each pair, as a real host has.
-    HostHandle AddFormat(const std::string& ext, std::uint32_t mapType);
+    HostHandle AddFormat(const std::string& ext, HostMapType mapType);
     HostHandle NewVariable(HostTypeID type, const std::string& name);
 
     // Hooks.
@@ -100,15 +100,15 @@ class Host {
 
     struct Format {
         std::string ext;
-        std::uint32_t mapType;
+        HostMapType mapType;
     };
 
     bool Offers(const std::string& function) const;
     void Record(HostHandle id, const char* function, std::string args, std::string result);
     Variable* Var(HostHandle handle);
     Map* MapByHandle(HostHandle handle);
-    HostHandle FormatFor(const std::string& ext, std::uint32_t mapType) const;
-    HostHandle NewHandle() { return ++next_; }
+    HostHandle FormatFor(const std::string& ext, HostMapType mapType) const;
+    HostHandle NewHandle() { return HostHandle{++next_}; }
 
     Faults faults_;
     std::map<HostHandle, Variable> vars_;
@@ -116,7 +116,7 @@ class Host {
     std::map<HostHandle, Format> formats_;
     // The two bitmap writers take the first handles, so maps and variables
     // number from 4098 (0x1002) on.
-    HostHandle next_ = 0x0FFF;
+    std::uint32_t next_ = 0x0FFF;
     Host* previous_;
 
     std::function<void(const std::string&)> onLog_;

@@ -10,14 +10,14 @@
 
 namespace standin {
 
-constexpr std::uint32_t kHeightfieldType = 1;
-constexpr std::uint32_t kTextureType = 2;
-constexpr std::uint32_t kInitialisedFlag = 1;
+constexpr HostMapType kHeightfieldType{1};
+constexpr HostMapType kTextureType{2};
+constexpr HostMapFlag kInitialisedFlag{1};
 
 struct Map {
     std::string name; // the project's name for it: "HF", "TX"
-    std::uint32_t mapType = 0;
-    std::set<std::uint32_t> flags;
+    HostMapType mapType{};
+    std::set<HostMapFlag> flags;
     int width = 0;
     int height = 0;
     std::vector<float> heights;       // heightfield: width * height altitudes
@@ -25,7 +25,7 @@ struct Map {
 };
 
 struct Variable {
-    HostTypeID type = 0;
+    HostTypeID type{};
     std::string name; // empty for temporaries
     bool temporary = false;
     std::vector<std::uint8_t> value;

@@ -13,7 +13,7 @@ struct Call {
     std::string function;
     std::string args; // as printed
     std::string result;
-    HostHandle id = 0;
+    HostHandle id = HostHandle::None;
 };
 
 // "function(args) = result", and the ID handle when it is not the plug-in's.
@@ -22,6 +22,18 @@ std::string Line(const Call& call, HostHandle pluginId);
 // A C string as a literal: quoted, with \r, \n, \\ and \" escaped; "null" for none.
 std::string Quote(const char* text);
 std::string Num(std::uint64_t value);
+inline std::string Num(HostHandle value) {
+    return Num(Number(value));
+}
+inline std::string Num(HostTypeID value) {
+    return Num(Number(value));
+}
+inline std::string Num(HostMapType value) {
+    return Num(Number(value));
+}
+inline std::string Num(HostMapFlag value) {
+    return Num(Number(value));
+}
 std::string Bool(bool value);
 
 } // namespace standin

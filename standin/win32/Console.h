@@ -16,7 +16,7 @@ enum Exit {
     kExitInitFailed = 4,
     kExitNoCommand = 5,
     kExitTimeout = 6,
-    kExitCrash = 7, // said, but the process ends with the exception's code
+    kExitCrash = 7,
 };
 
 void Print(const std::string& line);

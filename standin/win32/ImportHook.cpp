@@ -10,7 +10,8 @@ void* ReplaceImport(HMODULE module, const char* dll, const char* function, void*
     if (!pe::ParseModule(module, image, error))
         return nullptr;
     for (const pe::Import& import : image.imports) {
-        if (lstrcmpiA(import.dll.c_str(), dll) != 0)
+        // Only slots the loader fills: a delay-bound one is rewritten at its first call.
+        if (import.delayed || lstrcmpiA(import.dll.c_str(), dll) != 0)
             continue;
         for (const pe::ImportedFunction& imported : import.functions) {
             if (imported.name != function)
@@ -20,20 +21,7 @@ void* ReplaceImport(HMODULE module, const char* dll, const char* function, void*
             DWORD old = 0;
             if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old))
                 return nullptr;
-            // A delayed slot still points at the binding stub, which would write
-            // the real address over the recorder at the first call.
-            void* original = *slot;
-            if (import.delayed) {
-                HMODULE dllModule = GetModuleHandleA(import.dll.c_str());
-                if (!dllModule)
-                    dllModule = LoadLibraryA(import.dll.c_str());
-                original = dllModule ? reinterpret_cast<void*>(GetProcAddress(dllModule, function))
-                                     : nullptr;
-                if (!original) {
-                    VirtualProtect(slot, sizeof *slot, old, &old);
-                    return nullptr;
-                }
-            }
+            void* const original = *slot;
             *slot = replacement;
             VirtualProtect(slot, sizeof *slot, old, &old);
             return original;

@@ -2,6 +2,7 @@
 // plug-in DLL, binds it, builds a "Plug-ins" menu from its registrations and
 // runs its commands, by a click or scripted from the command line. Every host
 // call, box and dialog is printed as one line, so two runs can be diffed.
+#include "hostapi/Boundary.h"
 #include "standin/Host.h"
 #include "standin/Terrain.h"
 #include "standin/win32/Answers.h"
@@ -22,7 +23,7 @@ using namespace quarnhost;
 namespace {
 
 // The host's list type for a command's argument list; plug-ins never read it.
-constexpr HostTypeID kArgListType = 20;
+constexpr HostTypeID kArgListType{20};
 
 Options g_opt;
 standin::Host* g_host = nullptr;
@@ -30,17 +31,10 @@ HMODULE g_plugin = nullptr;
 HWND g_main = nullptr;
 int g_exitCode = kExitOk;
 
-template <class F> F ProcAs(FARPROC proc) {
-    static_assert(sizeof(F) == sizeof proc, "function pointers");
-    F f;
-    std::memcpy(&f, &proc, sizeof f);
-    return f;
-}
-
 void* HOSTCALL PrintingLookup(HostHandle id, const char* name) {
     void* function = g_host->Lookup()(id, name);
     Print("lookup " + standin::Quote(name) + (function ? " = found" : " = missing") +
-          (id == g_host->PluginId() ? "" : " [wrong ID handle " + std::to_string(id) + "]"));
+          (id == g_host->PluginId() ? "" : " [wrong ID handle " + standin::Num(id) + "]"));
     return function;
 }
 
@@ -58,7 +52,7 @@ const standin::MenuItem* EntryByCaption(const std::string& caption) {
 
 std::string ResultText(HostHandle handle, HostTypeID type) {
     const standin::Variable* var = g_host->FindVariable(handle);
-    std::string out = "result variable (type " + std::to_string(type) + ") ";
+    std::string out = "result variable (type " + standin::Num(type) + ") ";
     if (!var)
         return out + "gone";
     if (var->value.empty())
@@ -68,8 +62,6 @@ std::string ResultText(HostHandle handle, HostTypeID type) {
         bytes += (bytes.empty() ? "" : " ") + std::to_string(b);
     return out + "= " + bytes;
 }
-
-using CommandFn = bool(HOSTCALL*)(HostHandle result, HostHandle args);
 
 // Runs the command behind a menu entry the way Quarn does: found by the
 // function name it was registered under, with a fresh result variable.
@@ -89,8 +81,9 @@ int RunEntry(const standin::MenuItem& item) {
     const HostHandle result = g_host->NewVariable(resultType, "result");
     const HostHandle args = g_host->NewVariable(kArgListType, "args");
     Print("run " + standin::Quote(item.caption.c_str()) + ": " + function + "(" +
-          std::to_string(result) + ", " + std::to_string(args) + ")");
-    const bool ok = ProcAs<CommandFn>(proc)(result, args);
+          standin::Num(result) + ", " + standin::Num(args) + ")");
+    // Any byte but 0 is true, as the host reads it.
+    const bool ok = ExportAs<ExtCommandFn>(proc)(result, args) != 0;
     Print("run " + standin::Quote(item.caption.c_str()) + " = " + (ok ? "true" : "false") + ", " +
           ResultText(result, resultType));
     return kExitOk;
@@ -126,9 +119,9 @@ int SetUpProject(standin::Host& host) {
     }
     standin::Map texture = standin::TextureFor(heightfield);
     if (g_opt.unflag.count("HF"))
-        heightfield.flags.erase(1);
+        heightfield.flags.erase(standin::kInitialisedFlag);
     if (g_opt.unflag.count("TX"))
-        texture.flags.erase(1);
+        texture.flags.erase(standin::kInitialisedFlag);
     const int width = heightfield.width, height = heightfield.height;
     if (!g_opt.noHeightfield)
         host.SetMap(std::move(heightfield));
@@ -157,8 +150,9 @@ int SetUpProject(standin::Host& host) {
     return -1;
 }
 
-// Names a crash's exception and where it happened, by module, before Wine ends
-// the process with the exception's code.
+// Names a crash's exception and where it happened, by module, and ends the run
+// with an exit code of its own: the exception's code, cut to the byte a shell
+// sees, would read as another refusal (0xC0000005 as 5, "no command").
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& record = *info->ExceptionRecord;
     const auto address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
@@ -172,7 +166,9 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
         where += " (" + FileNameOf(path) + "+" +
                  Hex(static_cast<unsigned>(address - reinterpret_cast<std::uintptr_t>(module))) +
                  ")";
-    Fatal(kExitCrash, "the run crashed: exception " + Hex(record.ExceptionCode) + " at " + where);
+    TerminateProcess(GetCurrentProcess(),
+                     Fatal(kExitCrash, "the run crashed: exception " + Hex(record.ExceptionCode) +
+                                           " at " + where));
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -221,20 +217,18 @@ int main(int argc, char** argv) {
     Print("load " + standin::Quote(name.c_str()));
     RecordPluginImports(g_plugin);
 
-    using VersionFn = const char*(HOSTCALL*)();
     if (FARPROC version = GetProcAddress(g_plugin, "_ExtGetApiVersion@0"))
-        Print("api version " + standin::Quote(ProcAs<VersionFn>(version)()));
+        Print("api version " + standin::Quote(ExportAs<ExtGetApiVersionFn>(version)()));
     else
         Print("api version: no _ExtGetApiVersion@0 export");
 
-    using InitFn = bool(HOSTCALL*)(HostLookupFn lookup, HostHandle id);
     FARPROC init = GetProcAddress(g_plugin, "ExtInitPlugin");
     if (!init) {
         FreeLibrary(g_plugin);
         return Fatal(kExitNoExport, name + " does not export \"ExtInitPlugin\"");
     }
-    Print("init ExtInitPlugin(lookup, " + std::to_string(host.PluginId()) + ")");
-    const bool initialised = ProcAs<InitFn>(init)(&PrintingLookup, host.PluginId());
+    Print("init ExtInitPlugin(lookup, " + standin::Num(host.PluginId()) + ")");
+    const bool initialised = ExportAs<ExtInitPluginFn>(init)(&PrintingLookup, host.PluginId()) != 0;
     Print(std::string("init = ") + (initialised ? "true" : "false"));
     if (!initialised) {
         FreeLibrary(g_plugin);

@@ -1,5 +1,6 @@
 // Plug-ins that a real Quarn would refuse or that misbehave, to see the host
 // program's error exits.
+#include "hostapi/Boundary.h"
 #include "hostapi/HostFunctions.h"
 
 #include <windows.h>
@@ -17,7 +18,8 @@ using InsertItem = HostFnPtr<HostFn::menu_InsertItem>;
 
 #ifdef FAKE_INIT_RESULT
 // Registers one command, then says that init failed: the host must not go on.
-extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
+extern "C" __declspec(dllexport) HostBool HOSTCALL ExtInitPlugin(HostLookupFn lookup,
+                                                                 HostHandle id) {
     if (auto load = HostFunction<LoadFunc>(lookup, id, "kivfunc.LoadFunc"))
         load(id, "ExtAbout", HostType::Result, 0);
     return FAKE_INIT_RESULT;
@@ -26,7 +28,8 @@ extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup
 
 #if defined(FAKE_HANG) || defined(FAKE_CRASH)
 // One command in the menu, which misbehaves when run.
-extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
+extern "C" __declspec(dllexport) HostBool HOSTCALL ExtInitPlugin(HostLookupFn lookup,
+                                                                 HostHandle id) {
     auto load = HostFunction<LoadFunc>(lookup, id, "kivfunc.LoadFunc");
     auto insert = HostFunction<InsertItem>(lookup, id, "menu.InsertItem");
     if (!load || !insert)
@@ -36,7 +39,7 @@ extern "C" __declspec(dllexport) bool HOSTCALL ExtInitPlugin(HostLookupFn lookup
     return true;
 }
 
-extern "C" __declspec(dllexport) bool HOSTCALL ExtMisbehave(HostHandle, HostHandle) {
+extern "C" __declspec(dllexport) HostBool HOSTCALL ExtMisbehave(HostHandle, HostHandle) {
 #ifdef FAKE_HANG
     // Only the host's fallback timer ends the run.
     for (;;)
@@ -50,6 +53,6 @@ extern "C" __declspec(dllexport) bool HOSTCALL ExtMisbehave(HostHandle, HostHand
 #endif
 
 // Present in every variant, so a missing ExtInitPlugin is the only thing wrong.
-extern "C" __declspec(dllexport) bool HOSTCALL ExtAbout(HostHandle, HostHandle) {
+extern "C" __declspec(dllexport) HostBool HOSTCALL ExtAbout(HostHandle, HostHandle) {
     return true;
 }

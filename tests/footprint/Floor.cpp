@@ -1,6 +1,7 @@
 // The least a plug-in with Tervik's boundary can cost its host: it binds the
 // same host names, registers the same two commands and shows the same save
 // dialog, and does nothing else. Tervik's footprint is measured against it.
+#include "hostapi/Boundary.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostTypes.h"
 
@@ -24,8 +25,8 @@ template <HostFn F> HostFnPtr<F> Bound() {
 
 } // namespace
 
-extern "C" bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
-    if (!lookup || !id)
+extern "C" HostBool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
+    if (!lookup || id == HostHandle::None)
         return false;
     for (size_t i = 0; i < kHostFunctionCount; ++i)
         g_fn[i] = lookup(id, kNames[i]);
@@ -40,12 +41,12 @@ extern "C" bool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
     return true;
 }
 
-extern "C" bool HOSTCALL ExtAbout(HostHandle, HostHandle) {
+extern "C" HostBool HOSTCALL ExtAbout(HostHandle, HostHandle) {
     return true;
 }
 
 // The dialog as Tervik asks for it, so its own cost is counted on both sides.
-extern "C" bool HOSTCALL ExtTervik(HostHandle, HostHandle) {
+extern "C" HostBool HOSTCALL ExtTervik(HostHandle, HostHandle) {
     WCHAR path[MAX_PATH] = L"";
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
@@ -62,3 +63,5 @@ extern "C" bool HOSTCALL ExtTervik(HostHandle, HostHandle) {
 extern "C" const char* HOSTCALL ExtGetApiVersion() {
     return "1.6";
 }
+
+TERVIK_CHECK_EXPORT_SHAPES();

@@ -68,8 +68,8 @@ void Answer(HWND window, standin::DialogKind kind) {
 std::string Boundary(const standin::Host& host) {
     std::string text = std::to_string(host.Lookups().size()) + " names";
     for (const auto& r : host.Registrations())
-        text +=
-            ", " + r.function + ":" + std::to_string(r.resultType) + ":" + std::to_string(r.value);
+        text += ", " + r.function + ":" + std::to_string(Number(r.resultType)) + ":" +
+                std::to_string(r.value);
     for (const auto& m : host.Menu())
         text += ", \"" + m.caption + "\"=" + m.function;
     return text;

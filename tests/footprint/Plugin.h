@@ -2,7 +2,7 @@
 // by name as a host finds them.
 #pragma once
 
-#include "hostapi/HostTypes.h"
+#include "hostapi/Boundary.h"
 #include "standin/Host.h"
 
 #include <windows.h>
@@ -10,9 +10,6 @@
 #include <string>
 
 namespace footprint {
-
-using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
-using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
 
 class Plugin {
   public:
@@ -22,12 +19,12 @@ class Plugin {
         module_ = LoadLibraryA(path_.c_str());
         if (!module_)
             return false;
-        init_ = Proc<InitFn>("ExtInitPlugin");
-        tervik_ = Proc<CommandFn>("ExtTervik");
+        init_ = ExportAs<ExtInitPluginFn>(GetProcAddress(module_, "ExtInitPlugin"));
+        tervik_ = ExportAs<ExtCommandFn>(GetProcAddress(module_, "ExtTervik"));
         return init_ && tervik_;
     }
     bool Init(standin::Host& host) { return init_(host.Lookup(), host.PluginId()) != 0; }
-    bool Export(HostHandle result) { return tervik_(result, 0) != 0; }
+    bool Export(HostHandle result) { return tervik_(result, HostHandle::None) != 0; }
     void Unload() {
         FreeLibrary(module_);
         module_ = nullptr;
@@ -41,13 +38,10 @@ class Plugin {
     const std::string& Path() const { return path_; }
 
   private:
-    template <typename Fn> Fn Proc(const char* name) {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    }
     std::string path_;
     HMODULE module_ = nullptr;
-    InitFn init_ = nullptr;
-    CommandFn tervik_ = nullptr;
+    ExtInitPluginFn init_ = nullptr;
+    ExtCommandFn tervik_ = nullptr;
 };
 
 inline long FileSize(const std::string& path) {

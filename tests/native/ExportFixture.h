@@ -27,7 +27,7 @@ class ExportTest : public PluginTest {
         fw::scripted::Get().dialogs.clear();
     }
 
-    bool Run() { return ExtTervik(result, 0); }
+    bool Run() { return ExtTervik(result, 0_h); }
 
     std::vector<std::uint8_t> ResultValue() const { return host.FindVariable(result)->value; }
     bool Logged(const std::string& prefix) const {
@@ -36,5 +36,5 @@ class ExportTest : public PluginTest {
     }
     std::size_t DialogsShown() { return fw::scripted::Get().dialogs.size(); }
 
-    HostHandle result = 0;
+    HostHandle result = 0_h;
 };

@@ -22,7 +22,7 @@ TEST_F(ExportTest, WritesBothMapsOnTheSuccessfulRoad) {
         "var.SetValueEx", "var.Delete"};
     EXPECT_EQ(host.CallNames(), road);
     const auto& c = host.Calls();
-    EXPECT_EQ(c[0].args, std::to_string(result) + ", 3, &0");
+    EXPECT_EQ(c[0].args, standin::Num(result) + ", 3, &0");
     EXPECT_EQ(c[1].args, "60");
     EXPECT_EQ(c[2].args, "\"HF\"");
     EXPECT_EQ(c[3].args, c[1].result) << "the holder's own temporary map goes";
@@ -35,7 +35,7 @@ TEST_F(ExportTest, WritesBothMapsOnTheSuccessfulRoad) {
               c[2].result + ", \"C:\\\\maps\\\\terrain-HM.bmp\", " + c[13].result + ", 0, 1");
     EXPECT_EQ(c[25].args,
               c[6].result + ", \"C:\\\\maps\\\\terrain-TX.bmp\", " + c[19].result + ", 0, 1");
-    EXPECT_EQ(c[26].args, std::to_string(result) + ", 3, &1");
+    EXPECT_EQ(c[26].args, standin::Num(result) + ", 3, &1");
     EXPECT_EQ(c[27].args, c[21].result) << "the name variable goes last";
 
     // The dialog comes after every check and before the name variable.
@@ -75,7 +75,7 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
          {},
          "format.GetFormatByExt"},
         {"texture unflagged",
-         [](ExportTest& t) { t.host.FindMap("TX")->flags = {2, 3}; },
+         [](ExportTest& t) { t.host.FindMap("TX")->flags = {HostMapFlag{2}, HostMapFlag{3}}; },
          "Tervik error:\r\n - texture map is not initialised properly.",
          false,
          {},
@@ -138,7 +138,7 @@ TEST_F(ExportTest, EachFailureSaysWhatFailedAndLeavesNothingBehind) {
         EXPECT_EQ(host.LiveTemporaries(), 0u) << "every temporary is deleted";
         EXPECT_EQ(host.DeleteRequests(), host.TemporariesCreated()) << "and nothing else is";
         EXPECT_EQ(std::count(timeline.begin(), timeline.end(),
-                             "var.SetValueEx(" + std::to_string(result) + ", 3, &1) = true"),
+                             "var.SetValueEx(" + standin::Num(result) + ", 3, &1) = true"),
                   0);
     }
 }
@@ -231,12 +231,12 @@ TEST_F(ExportTest, ANameWithoutTextIsAFailureNotTwoStrayFiles) {
 
 TEST_F(ExportTest, WithoutAResultVariableTheReturnValueTells) {
     AnswerDialog("C:\\maps\\terrain.bmp");
-    EXPECT_TRUE(ExtTervik(0, 0));
+    EXPECT_TRUE(ExtTervik(0_h, 0_h));
     EXPECT_FALSE(Logged("var.SetValueEx("));
     EXPECT_EQ(written.size(), 2u);
     Clear();
     host.RemoveMap("HF");
-    EXPECT_FALSE(ExtTervik(0, 0));
+    EXPECT_FALSE(ExtTervik(0_h, 0_h));
     EXPECT_EQ(host.Reports().size(), 1u);
 }
 

@@ -10,21 +10,21 @@ class ExtVarTest : public PluginTest {
         hf = AddProject();
         host.ClearRecords();
     }
-    HostHandle hf = 0;
+    HostHandle hf = 0_h;
 };
 
 TEST_F(ExtVarTest, BorrowedAndEmptyHoldersNeverCallTheHost) {
     {
         CExtVar empty;
-        CExtVar zero(0);
+        CExtVar zero(0_h);
         CExtVar borrowed(hf);
-        EXPECT_EQ(empty.GetHandle(), 0u);
-        EXPECT_EQ(zero.GetHandle(), 0u);
+        EXPECT_EQ(empty.GetHandle(), 0_h);
+        EXPECT_EQ(zero.GetHandle(), 0_h);
         EXPECT_EQ(borrowed.GetHandle(), hf);
         EXPECT_FALSE(borrowed.Owns());
         EXPECT_TRUE(empty.Release());
         CExtFormat format;
-        EXPECT_EQ(format.GetHandle(), 0u);
+        EXPECT_EQ(format.GetHandle(), 0_h);
     }
     EXPECT_TRUE(host.Calls().empty());
     EXPECT_NE(host.FindMap("HF"), nullptr) << "a borrowed map is never deleted";
@@ -39,8 +39,8 @@ TEST_F(ExtVarTest, MapHolderDeletesItsOwnTemporaryBeforeBorrowing) {
         EXPECT_EQ(map.GetHandle(), hf);
         EXPECT_FALSE(map.Owns());
         EXPECT_EQ(timeline, (std::vector<std::string>{
-                                "var.CreateTemp(60) = " + std::to_string(temporary),
-                                "var.Delete(" + std::to_string(temporary) + ") = true",
+                                "var.CreateTemp(60) = " + standin::Num(temporary),
+                                "var.Delete(" + standin::Num(temporary) + ") = true",
                             }));
     }
     EXPECT_EQ(host.Calls().size(), 2u) << "destroying a borrowing holder calls nothing";
@@ -49,9 +49,9 @@ TEST_F(ExtVarTest, MapHolderDeletesItsOwnTemporaryBeforeBorrowing) {
 TEST_F(ExtVarTest, AttachZeroReleasesAndFails) {
     CExtStr str;
     const HostHandle temporary = str.GetHandle();
-    ASSERT_NE(temporary, 0u);
-    EXPECT_FALSE(str.Attach(0));
-    EXPECT_EQ(str.GetHandle(), 0u);
+    ASSERT_NE(temporary, 0_h);
+    EXPECT_FALSE(str.Attach(0_h));
+    EXPECT_EQ(str.GetHandle(), 0_h);
     EXPECT_EQ(host.FindVariable(temporary), nullptr);
     EXPECT_EQ(host.LiveTemporaries(), 0u);
 }
@@ -65,7 +65,7 @@ TEST_F(ExtVarTest, ReleaseDeletesOnceAndForgetsEvenWhenTheHostRefuses) {
     host.Fail("var.Delete");
     CExtStr stubborn;
     EXPECT_FALSE(stubborn.Release());
-    EXPECT_EQ(stubborn.GetHandle(), 0u);
+    EXPECT_EQ(stubborn.GetHandle(), 0_h);
     EXPECT_TRUE(stubborn.Release()) << "nothing left to release";
 }
 
@@ -84,12 +84,12 @@ TEST_F(ExtVarTest, CreateTakesTheNamedPathForAnyNonNullName) {
 TEST_F(ExtVarTest, FailedCreationLeavesAnEmptyHolder) {
     host.Fail("var.CreateTemp");
     CExtMap map;
-    EXPECT_EQ(map.GetHandle(), 0u);
+    EXPECT_EQ(map.GetHandle(), 0_h);
     host.Without("var.CreateTemp");
     ASSERT_TRUE(theAPI.InitAPI(host.Lookup(), host.PluginId()));
     host.ClearRecords();
     CExtStr str;
-    EXPECT_EQ(str.GetHandle(), 0u);
+    EXPECT_EQ(str.GetHandle(), 0_h);
     EXPECT_EQ(host.Reports(),
               std::vector<std::string>{"CExtAPI::var_CreateTemp error - function not found"});
 }
@@ -103,8 +103,8 @@ TEST_F(ExtVarTest, EmptyHoldersForwardNothing) {
     host.ClearRecords();
     const unsigned char one = 1;
     EXPECT_FALSE(var.SetValueEx(HostType::Bool, &one));
-    EXPECT_FALSE(map.GetFlag(1));
-    EXPECT_FALSE(map.SaveFile("a.bmp", 1, 0, 1));
+    EXPECT_FALSE(map.GetFlag(standin::kInitialisedFlag));
+    EXPECT_FALSE(map.SaveFile("a.bmp", 1_h, 0, 1));
     EXPECT_EQ(str.GetText(), nullptr);
     EXPECT_TRUE(host.Calls().empty());
 }
@@ -115,11 +115,11 @@ TEST_F(ExtVarTest, ForwardingPutsTheHandleFirst) {
     CExtFormat format;
     ASSERT_TRUE(format.AttachByExt(hf, "bmp"));
     host.ClearRecords();
-    EXPECT_TRUE(map.GetFlag(1));
+    EXPECT_TRUE(map.GetFlag(standin::kInitialisedFlag));
     EXPECT_TRUE(map.SaveFile("C:\\t.bmp", format.GetHandle(), 0, 1));
-    EXPECT_EQ(host.Calls()[0].args, std::to_string(hf) + ", 1");
-    EXPECT_EQ(host.Calls()[1].args, std::to_string(hf) + ", \"C:\\\\t.bmp\", " +
-                                        std::to_string(format.GetHandle()) + ", 0, 1");
+    EXPECT_EQ(host.Calls()[0].args, standin::Num(hf) + ", 1");
+    EXPECT_EQ(host.Calls()[1].args, standin::Num(hf) + ", \"C:\\\\t.bmp\", " +
+                                        standin::Num(format.GetHandle()) + ", 0, 1");
     const HostHandle result = host.NewVariable(HostType::Bool, "result");
     CExtVar var(result);
     const unsigned char one = 1;
@@ -132,6 +132,6 @@ TEST_F(ExtVarTest, FormatWithoutAMatchForgetsTheOldOneWithoutDeletingIt) {
     ASSERT_TRUE(format.AttachByExt(hf, "bmp"));
     const HostHandle bmp = format.GetHandle();
     EXPECT_FALSE(format.AttachByExt(hf, "tga"));
-    EXPECT_EQ(format.GetHandle(), 0u);
+    EXPECT_EQ(format.GetHandle(), 0_h);
     EXPECT_EQ(host.DeleteRequests().count(bmp), 0u);
 }

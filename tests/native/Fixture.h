@@ -8,6 +8,7 @@
 #include "standin/Host.h"
 #include "standin/HostNames.h"
 #include "standin/Terrain.h"
+#include "tests/native/HostValues.h"
 
 #include <gtest/gtest.h>
 

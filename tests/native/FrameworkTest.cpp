@@ -222,25 +222,25 @@ TEST_F(Framework, OnlyANameThePlugInCanPassOnCountsAsOk) {
         {"chosen",
          {true, "C:\\maps\\terrain.bmp"},
          IDOK,
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          0,
          "C:\\maps\\terrain.bmp",
          0},
         {"accent in the code page",
          {true, "C:\\maps\\terr\xC3\xA9ment.bmp"},
          IDOK,
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          0,
          "C:\\maps\\terr\xE9ment.bmp",
          0},
         {"euro sign, 0x80 in the code page",
          {true, "C:\\\xE2\x82\xAC.bmp"},
          IDOK,
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          0,
          "C:\\\x80.bmp",
          0},
-        {"dismissed", {false, "", 0}, IDCANCEL, fw::DialogFailure::None, 0, "", 0},
+        {"dismissed", {false, "", 0}, IDCANCEL, fw::DialogFailure::Dismissed, 0, "", 0},
         {"buffer too small",
          {false, "", FNERR_BUFFERTOOSMALL},
          IDCANCEL,
@@ -315,14 +315,14 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
          fw::scripted::kUtf8,
          cjk250,
          {},
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          cjk250,
          {}},
         {"Cyrillic and a pair of surrogates in UTF-8",
          fw::scripted::kUtf8,
          ivan + "\\\xF0\x9D\x84\x9E.bmp",
          {},
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          ivan + "\\\xF0\x9D\x84\x9E.bmp",
          {}},
         {"half a surrogate pair in UTF-8",
@@ -336,7 +336,7 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
          fw::scripted::kJapanese,
          "C:\\\xE3\x82\xBD\\\xE8\xA1\xA8-HM.bmp",
          {},
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          "C:\\\x83\x5C\\\x95\x5C-HM.bmp",
          {}},
         {"yen sign, only a look-alike in 932",
@@ -350,14 +350,14 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
          fw::scripted::kWestern,
          ivan + "\\Documents\\terrain.bmp",
          ivanShort,
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          "C:\\Users\\IVAN~1\\Documents\\terrain.bmp",
          {ivan}},
         {"two folders by their short names",
          fw::scripted::kWestern,
          data + "\\\xD0\x98\\t.bmp",
          {{data, "C:\\DANNYE~1"}, {data + "\\\xD0\x98", "C:\\DANNYE~1\\I~1"}},
-         fw::DialogFailure::None,
+         fw::DialogFailure::Chosen,
          "C:\\DANNYE~1\\I~1\\t.bmp",
          {data, data + "\\\xD0\x98"}},
         {"folder without a short name",
@@ -403,7 +403,7 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
         Script().shortNames = c.shortNames;
         CFileDialog dialog(FALSE, "bmp");
         Script().nextAnswer = {true, c.typed};
-        EXPECT_EQ(dialog.DoModal(), c.failure == fw::DialogFailure::None ? IDOK : IDCANCEL);
+        EXPECT_EQ(dialog.DoModal(), c.failure == fw::DialogFailure::Chosen ? IDOK : IDCANCEL);
         EXPECT_EQ(dialog.GetFailure(), c.failure);
         EXPECT_EQ(dialog.GetError(), 0u);
         EXPECT_EQ(std::string(dialog.GetPathName()), c.path);
@@ -454,6 +454,6 @@ TEST_F(Framework, ADialogShownAgainForgetsTheLastName) {
     EXPECT_STREQ(dialog.GetPathName(), "");
     Script().nextAnswer = {false, ""};
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(dialog.GetFailure(), fw::DialogFailure::None);
+    EXPECT_EQ(dialog.GetFailure(), fw::DialogFailure::Dismissed);
     EXPECT_EQ(dialog.GetError(), 0u);
 }

@@ -3,8 +3,18 @@
 // the host keeps no variable of ours and nothing half-named is written.
 #include "ExportFixture.h"
 
+#include "hostapi/ExtVar.h"
+#include "hostapi/Messages.h"
+
+#include <functional>
+
 namespace {
 const char kOutOfMemory[] = "Tervik error:\r\n - out of memory.";
+
+// A host call handed a text that is empty: a name lost on the way.
+bool HandedAnEmptyText(const standin::Call& call) {
+    return call.args.find("\"\"") != std::string::npos;
+}
 } // namespace
 
 TEST_F(ExportTest, RunningOutOfMemoryAnywhereIsSaidAndLeavesNothingBehind) {
@@ -41,11 +51,54 @@ TEST_F(ExportTest, RunningOutOfMemoryAnywhereIsSaidAndLeavesNothingBehind) {
             }
             ++failed;
             EXPECT_FALSE(returned);
-            EXPECT_EQ(host.Reports().back(), kOutOfMemory);
-            EXPECT_EQ(host.Reports().size(), 1u);
+            ASSERT_FALSE(host.Reports().empty());
+            EXPECT_EQ(host.Reports().front(), kOutOfMemory);
+            EXPECT_EQ(host.Reports().size(), 1u) << "out of memory, said once";
+            for (const standin::Call& call : host.Calls())
+                EXPECT_FALSE(HandedAnEmptyText(call)) << standin::Line(call, host.PluginId());
             EXPECT_TRUE(written.empty()) << "no file under a name built without memory";
             EXPECT_EQ(ResultValue(), kFalse);
             ASSERT_LT(n, 100) << "the sweep must end";
         }
     }
+}
+
+// A text that ran out of memory never reaches the host, whoever forgot to ask:
+// each wrapper that takes a text reports it and answers as for a failure.
+TEST_F(ExportTest, TheHostTableRefusesEveryTextThatRanOutOfMemory) {
+    fw::scripted::Get().failAllocation = 1;
+    const CString lost("C:\\maps\\terrain-HM.bmp");
+    ASSERT_TRUE(lost.IsOutOfMemory());
+    const HostHandle hf = theAPI.project_GetMap("HF");
+    ASSERT_NE(hf, 0_h);
+    CExtMap map;
+    map.Attach(hf);
+    const struct {
+        const char* wrapper;
+        std::function<bool()> givesFallback;
+    } wrappers[] = {
+        {"var_Create", [&] { return theAPI.var_Create(HostType::String, lost) == 0_h; }},
+        {"map_SaveFile", [&] { return !theAPI.map_SaveFile(hf, lost, 1_h, 0, 1); }},
+        {"format_GetFormatByExt",
+         [&] { return theAPI.format_GetFormatByExt(lost, HostMapType{1}, "bmp") == 0_h; }},
+        {"format_GetFormatByExt's extension",
+         [&] { return theAPI.format_GetFormatByExt("HF", HostMapType{1}, lost) == 0_h; }},
+        {"project_GetMap", [&] { return theAPI.project_GetMap(lost) == 0_h; }},
+        {"file_GetFilenameNoExt", [&] { return !theAPI.file_GetFilenameNoExt(1_h, lost); }},
+        {"kivfunc_LoadFunc", [&] { return theAPI.kivfunc_LoadFunc(lost, HostType::Bool, 0) == 0; }},
+        {"menu_InsertItem", [&] { return !theAPI.menu_InsertItem("ExtTervik", lost); }},
+        {"a holder's SaveFile", [&] { return !map.SaveFile(lost, 1_h, 0, 1); }},
+    };
+    for (const auto& w : wrappers) {
+        SCOPED_TRACE(w.wrapper);
+        host.ClearRecords();
+        EXPECT_TRUE(w.givesFallback());
+        EXPECT_EQ(host.Reports(), std::vector<std::string>{msg::kOutOfMemory});
+        for (const standin::Call& call : host.Calls())
+            EXPECT_EQ(call.function, "app.ReportError") << standin::Line(call, host.PluginId());
+    }
+    // A report whose own text was lost says what was lost.
+    host.ClearRecords();
+    theAPI.ReportError(lost);
+    EXPECT_EQ(host.Reports(), std::vector<std::string>{msg::kOutOfMemory});
 }

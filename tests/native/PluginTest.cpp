@@ -35,7 +35,7 @@ TEST_F(PluginTest, VersionIsOneAddressBeforeAnyInitAndAfter) {
 }
 
 TEST_F(PluginTest, AboutNeedsNoHostAndCallsNoneOnceBound) {
-    EXPECT_TRUE(ExtAbout(0, 0));
+    EXPECT_TRUE(ExtAbout(0_h, 0_h));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("Tervik is a plugin to export the heightmap and texture in "
                                     "formats readily digestable by TV3D.\r\n\r\n",
@@ -47,7 +47,7 @@ TEST_F(PluginTest, AboutNeedsNoHostAndCallsNoneOnceBound) {
 
     ASSERT_TRUE(Init());
     host.ClearRecords();
-    EXPECT_TRUE(ExtAbout(0, 0));
+    EXPECT_TRUE(ExtAbout(0_h, 0_h));
     EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_TRUE(host.Lookups().empty());
     EXPECT_TRUE(host.Calls().empty());
@@ -68,8 +68,8 @@ TEST_F(PluginTest, RefusalsShowTwoBoxesAndRegisterNothing) {
     } cases[] = {
         {nullptr, standin::Host::kPluginId,
          "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
-        {host.Lookup(), 0, "CBrennetApp::InitAPI error:\r\n - Invalid ID handle"},
-        {nullptr, 0, "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
+        {host.Lookup(), 0_h, "CBrennetApp::InitAPI error:\r\n - Invalid ID handle"},
+        {nullptr, 0_h, "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
     };
     for (const auto& c : cases) {
         fw::scripted::Get().boxes.clear();
@@ -85,11 +85,26 @@ TEST_F(PluginTest, RefusalsShowTwoBoxesAndRegisterNothing) {
 }
 
 TEST_F(PluginTest, ARefusalLeavesAnEarlierBindingInPlace) {
-    ASSERT_TRUE(Init());
-    EXPECT_FALSE(ExtInitPlugin(nullptr, 0));
-    host.ClearRecords();
-    EXPECT_EQ(theAPI.project_GetMap("HF"), 0u);
-    EXPECT_EQ(host.CallNames(), std::vector<std::string>{"project.GetMap"});
+    const struct {
+        const char* name;
+        bool withLookup;
+        HostHandle id;
+    } refusals[] = {
+        {"null callback", false, standin::Host::kPluginId},
+        {"ID handle 0", true, 0_h},
+        {"both", false, 0_h},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        Restart();
+        ASSERT_TRUE(Init());
+        EXPECT_FALSE(ExtInitPlugin(r.withLookup ? host.Lookup() : nullptr, r.id));
+        host.ClearRecords();
+        // Still bound, and still under the plug-in's own ID handle.
+        EXPECT_EQ(theAPI.project_GetMap("HF"), 0_h);
+        EXPECT_EQ(host.CallNames(), std::vector<std::string>{"project.GetMap"});
+        EXPECT_EQ(host.WrongIdCalls(), 0);
+    }
 }
 
 TEST_F(PluginTest, RegistrationIgnoresTheHostsRefusals) {

@@ -120,7 +120,7 @@ TEST_F(SweepTest, RandomHostFaultsNeverBreakThePromises) {
                 << "temporary left alive: " << temporary;
         }
         for (HostHandle deleted : host.DeleteRequests()) {
-            ASSERT_TRUE(deleted == 0 || host.TemporariesCreated().count(deleted) == 1)
+            ASSERT_TRUE(deleted == 0_h || host.TemporariesCreated().count(deleted) == 1)
                 << "deleted what it did not create: " << deleted;
         }
     }

@@ -63,6 +63,14 @@ else
     fail "unsigned: package failed: $(cat "$WORK/unsigned.err")"
 fi
 
+# Zip dates are local times: made where the clock is nine hours ahead, the zip is the same.
+if TZ=JST-9 package "$WORK/elsewhere"; then
+    cmp -s "$WORK/unsigned/Tervik-$version.zip" "$WORK/elsewhere/Tervik-$version.zip" ||
+        fail "the zip made in another time zone differs"
+else
+    fail "elsewhere: package failed: $(cat "$WORK/elsewhere.err")"
+fi
+
 # A throwaway code-signing certificate whose key has a pass phrase.
 ca=$WORK/ca
 mkdir -p "$ca"

@@ -1,5 +1,7 @@
 #include "tests/wine/Boundary.h"
 
+#include "hostapi/Boundary.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -45,8 +47,9 @@ std::vector<std::string> BoundaryDifferences(const Image& image, std::size_t fil
     if (image.ordinalBase != 1)
         differ("ordinal base " + std::to_string(image.ordinalBase));
 
-    const std::map<std::string, std::uint32_t> wanted = {
-        {"ExtInitPlugin", 1}, {"ExtAbout", 2}, {"ExtTervik", 3}, {"_ExtGetApiVersion@0", 4}};
+    std::map<std::string, std::uint32_t> wanted;
+    for (const ExportName& e : kExports)
+        wanted[e.name] = e.ordinal;
     std::map<std::string, std::uint32_t> seen;
     for (const Export& e : image.exports) {
         const std::string label =

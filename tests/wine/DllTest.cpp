@@ -3,7 +3,7 @@
 #include "tests/wine/Boxes.h"
 #include "tests/wine/WinePath.h"
 
-#include "hostapi/HostTypes.h"
+#include "hostapi/Boundary.h"
 #include "standin/Host.h"
 #include "standin/HostNames.h"
 #include "standin/win32/PeFile.h"
@@ -21,9 +21,7 @@ namespace {
 
 std::string g_dll; // Windows path of the product
 
-using InitFn = HostBool(HOSTCALL*)(HostLookupFn, HostHandle);
-using CommandFn = HostBool(HOSTCALL*)(HostHandle, HostHandle);
-using VersionFn = const char*(HOSTCALL*)();
+constexpr HostHandle kNone = HostHandle::None;
 
 constexpr UINT kExclamation = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kError = MB_OK | MB_ICONERROR;
@@ -33,14 +31,14 @@ const char kInitFailed[] = "CTervik::ExtInitPlugin error:\r\n - cannot load Quar
 
 struct Plugin {
     HMODULE module = nullptr;
-    InitFn init = nullptr;
-    CommandFn about = nullptr;
-    CommandFn tervik = nullptr;
-    VersionFn version = nullptr;
+    ExtInitPluginFn init = nullptr;
+    ExtCommandFn about = nullptr;
+    ExtCommandFn tervik = nullptr;
+    ExtGetApiVersionFn version = nullptr;
 };
 
 template <typename Fn> Fn Find(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    return ExportAs<Fn>(GetProcAddress(module, name));
 }
 
 Plugin Load(const std::string& path) {
@@ -49,10 +47,10 @@ Plugin Load(const std::string& path) {
     if (!p.module)
         return p;
     boxes::Watch(p.module);
-    p.init = Find<InitFn>(p.module, "ExtInitPlugin");
-    p.about = Find<CommandFn>(p.module, "ExtAbout");
-    p.tervik = Find<CommandFn>(p.module, "ExtTervik");
-    p.version = Find<VersionFn>(p.module, "_ExtGetApiVersion@0");
+    p.init = Find<ExtInitPluginFn>(p.module, "ExtInitPlugin");
+    p.about = Find<ExtCommandFn>(p.module, "ExtAbout");
+    p.tervik = Find<ExtCommandFn>(p.module, "ExtTervik");
+    p.version = Find<ExtGetApiVersionFn>(p.module, "_ExtGetApiVersion@0");
     return p;
 }
 
@@ -130,12 +128,7 @@ class Tervik : public testing::Test {
 };
 
 TEST_F(Tervik, ExportsAreFoundByNameAndMatchTheirOrdinals) {
-    const struct {
-        const char* name;
-        WORD ordinal;
-    } exports[] = {
-        {"ExtInitPlugin", 1}, {"ExtAbout", 2}, {"ExtTervik", 3}, {"_ExtGetApiVersion@0", 4}};
-    for (const auto& e : exports) {
+    for (const ExportName& e : kExports) {
         FARPROC byName = GetProcAddress(plugin.module, e.name);
         EXPECT_NE(byName, nullptr) << e.name;
         EXPECT_EQ(byName, GetProcAddress(plugin.module, MAKEINTRESOURCEA(e.ordinal))) << e.name;
@@ -189,7 +182,7 @@ TEST_F(Tervik, NeitherLoadNorUnloadCallsTheHost) {
 }
 
 TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndOnceBoundCallsNoHost) {
-    EXPECT_EQ(plugin.about(0, 0), 1);
+    EXPECT_EQ(plugin.about(kNone, kNone), 1);
     const std::vector<boxes::Box> taken = boxes::Taken();
     ASSERT_EQ(taken.size(), 1u);
     const boxes::Box& box = taken[0];
@@ -205,7 +198,7 @@ TEST_F(Tervik, AboutBeforeInitShowsTheInformationBoxAndOnceBoundCallsNoHost) {
 
     ASSERT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
     host.ClearRecords();
-    EXPECT_EQ(plugin.about(0, 0), 1);
+    EXPECT_EQ(plugin.about(kNone, kNone), 1);
     EXPECT_EQ(boxes::Taken().size(), 1u);
     EXPECT_TRUE(host.Lookups().empty());
     EXPECT_TRUE(host.Calls().empty());
@@ -220,8 +213,8 @@ TEST_F(Tervik, InitRefusesANullCallbackOrAZeroIdInItsOwnWords) {
     } cases[] = {
         {"null callback", false, standin::Host::kPluginId,
          "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
-        {"ID handle 0", true, 0, "CBrennetApp::InitAPI error:\r\n - Invalid ID handle"},
-        {"both", false, 0, "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
+        {"ID handle 0", true, kNone, "CBrennetApp::InitAPI error:\r\n - Invalid ID handle"},
+        {"both", false, kNone, "CBrennetApp::InitAPI error:\r\n - Invalid callback handle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,10 +241,10 @@ TEST_F(Tervik, InitBindsEveryNameInOrderThenRegistersBothCommands) {
                                                           "menu.InsertItem", "menu.InsertItem"}));
     ASSERT_EQ(host.Registrations().size(), 2u);
     EXPECT_EQ(host.Registrations()[0].function, "ExtTervik");
-    EXPECT_EQ(host.Registrations()[0].resultType, 3u);
+    EXPECT_EQ(host.Registrations()[0].resultType, HostType::Bool);
     EXPECT_EQ(host.Registrations()[0].value, 0u);
     EXPECT_EQ(host.Registrations()[1].function, "ExtAbout");
-    EXPECT_EQ(host.Registrations()[1].resultType, 1u);
+    EXPECT_EQ(host.Registrations()[1].resultType, HostType::Result);
     EXPECT_EQ(host.Registrations()[1].value, 0u);
     ASSERT_EQ(host.Menu().size(), 2u);
     EXPECT_EQ(host.Menu()[0].function, "ExtTervik");
@@ -304,8 +297,8 @@ TEST(Frame, CaptionFollowsTheFileNameOfARenamedCopy) {
         Plugin plugin = Load(copy);
         ASSERT_NE(plugin.module, nullptr) << copy;
         boxes::Taken();
-        EXPECT_EQ(plugin.about(0, 0), 1);
-        EXPECT_EQ(plugin.init(nullptr, 0), 0);
+        EXPECT_EQ(plugin.about(kNone, kNone), 1);
+        EXPECT_EQ(plugin.init(nullptr, kNone), 0);
         const std::vector<boxes::Box> taken = boxes::Taken();
         ASSERT_EQ(taken.size(), 3u);
         for (const boxes::Box& box : taken)
@@ -335,8 +328,8 @@ TEST_F(Owner, BoxesAreOwnedByTheActiveWindowWhichIsDisabledWhileUp) {
         const char* name;
         std::function<void()> run;
     } calls[] = {
-        {"About", [&] { plugin.about(0, 0); }},
-        {"refused init", [&] { plugin.init(nullptr, 0); }},
+        {"About", [&] { plugin.about(kNone, kNone); }},
+        {"refused init", [&] { plugin.init(nullptr, kNone); }},
         {"init without the host reporter", [&] { plugin.init(host.Lookup(), host.PluginId()); }},
     };
     for (const auto& call : calls) {
@@ -366,7 +359,7 @@ TEST_F(Owner, BoxesAreOwnedByTheActiveWindowWhichIsDisabledWhileUp) {
 
 TEST_F(Owner, NoActiveWindowMeansNoOwner) {
     ASSERT_EQ(GetActiveWindow(), nullptr);
-    EXPECT_EQ(plugin.about(0, 0), 1);
+    EXPECT_EQ(plugin.about(kNone, kNone), 1);
     const std::vector<boxes::Box> taken = boxes::Taken();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].owner, nullptr);
@@ -384,7 +377,7 @@ TEST_F(Owner, AnotherThreadGetsNoOwnerEvenWithAnActiveWindow) {
         boxes::Answerer threadAnswerer;
         own = ActiveWindow("Second thread");
         activeThere = GetActiveWindow();
-        result = plugin.about(0, 0);
+        result = plugin.about(kNone, kNone);
         DestroyWindow(own);
         Pump();
     });
@@ -399,6 +392,52 @@ TEST_F(Owner, AnotherThreadGetsNoOwnerEvenWithAnActiveWindow) {
     EXPECT_EQ(taken[0].shownOwner, nullptr);
     ExpectShownAsAsked(taken);
     EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+// The owner is this thread's active window, not whatever is in front: a box
+// owned by another thread's window would tie the two threads' input together.
+TEST_F(Owner, AnotherThreadsForegroundWindowIsNoOwner) {
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND front = nullptr;
+    std::thread other([&] {
+        front = ActiveWindow("Another thread");
+        SetEvent(ready);
+        while (MsgWaitForMultipleObjects(1, &done, FALSE, 5000, QS_ALLINPUT) != WAIT_OBJECT_0)
+            Pump();
+        DestroyWindow(front);
+        Pump();
+    });
+    WaitForSingleObject(ready, 5000);
+    const HWND foreground = GetForegroundWindow();
+    const HWND active = GetActiveWindow();
+    EXPECT_EQ(plugin.about(kNone, kNone), 1);
+    SetEvent(done);
+    other.join();
+    CloseHandle(ready);
+    CloseHandle(done);
+
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(foreground, front) << "Wine did not bring the other thread's window to the front";
+    ASSERT_EQ(active, nullptr) << "this thread has an active window of its own";
+    const std::vector<boxes::Box> taken = boxes::Taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].owner, nullptr);
+    EXPECT_EQ(taken[0].shownOwner, nullptr);
+    ExpectShownAsAsked(taken);
+}
+
+// A host unloads plug-ins it is done with: showing boxes must not pin the DLL.
+TEST_F(Tervik, UnloadsAfterShowingItsBoxes) {
+    EXPECT_EQ(plugin.about(kNone, kNone), 1);
+    EXPECT_EQ(plugin.init(nullptr, kNone), 0);
+    host.Without("app.ReportError");
+    EXPECT_EQ(plugin.init(host.Lookup(), host.PluginId()), 1);
+    EXPECT_GE(boxes::Taken().size(), 4u);
+
+    ASSERT_TRUE(FreeLibrary(plugin.module));
+    plugin.module = nullptr;
+    EXPECT_EQ(GetModuleHandleA(g_dll.c_str()), nullptr) << "still loaded after FreeLibrary";
 }
 
 } // namespace

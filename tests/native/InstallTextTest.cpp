@@ -1,0 +1,97 @@
+// INSTALL.txt tells the user what each "Tervik error" means: every one the
+// product can show has its entry, and no entry names a message it lacks.
+#include "hostapi/HostFunctions.h"
+#include "hostapi/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+const char kErrorStart[] = "Tervik error:\r\n - ";
+
+// The product's messages, each as the user reads it.
+std::vector<std::string> ProductMessages() {
+    std::vector<std::string> all = {
+#define TERVIK_TEXT(identifier, text) text,
+        TERVIK_ERRORS(TERVIK_TEXT) TERVIK_OTHER_MESSAGES(TERVIK_TEXT)
+#undef TERVIK_TEXT
+    };
+#define TERVIK_MISSING_TEXT(name, ident, signature)                                                \
+    if (!std::is_same_v<signature, HostUncalled>)                                                  \
+        all.push_back(HostMissing<HostFn::ident>::message);
+    TERVIK_HOST_FUNCTIONS(TERVIK_MISSING_TEXT)
+#undef TERVIK_MISSING_TEXT
+    return all;
+}
+
+// The entries of "What each message means": lines indented by two spaces; an
+// entry may name several messages, split by " / ".
+std::vector<std::string> InstallEntries(const std::string& text) {
+    std::istringstream lines(text);
+    std::vector<std::string> entries;
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("What each message means", 0) == 0)
+            inSection = true;
+        else if (inSection && !line.empty() && line[0] != ' ' && line[0] != '-')
+            break;
+        else if (inSection && line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ')
+            for (std::size_t start = 2;;) {
+                const std::size_t bar = line.find(" / ", start);
+                entries.push_back(line.substr(start, bar - start));
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 3;
+            }
+    }
+    return entries;
+}
+
+// An entry names a message when it is the text after "Tervik error:" (a
+// number in it written as dots) or the start of another message, "..."
+// standing for any name.
+bool Names(const std::string& entry, const std::string& message) {
+    std::string pattern;
+    for (char c : entry)
+        pattern += std::string(std::strchr("\\^$.|?*+()[]{}", c) ? "\\" : "") + c;
+    pattern = std::regex_replace(pattern, std::regex(R"((\\\.){3,})"), ".+");
+    const bool tervikError = message.rfind(kErrorStart, 0) == 0;
+    const std::string said = tervikError ? message.substr(sizeof kErrorStart - 1) : message;
+    const std::string shown = std::regex_replace(said, std::regex("%0?[0-9]*[Xdus]"), "....");
+    return std::regex_match(shown, std::regex(tervikError ? pattern : pattern + "(\\W[^]*)?"));
+}
+
+} // namespace
+
+TEST(InstallText, ExplainsEveryTervikErrorAndNamesNoneThereIsNot) {
+    std::ifstream file(TERVIK_INSTALL_TEXT);
+    ASSERT_TRUE(file) << TERVIK_INSTALL_TEXT;
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::vector<std::string> entries = InstallEntries(text.str());
+    ASSERT_FALSE(entries.empty()) << "no \"What each message means\" section";
+    const std::vector<std::string> messages = ProductMessages();
+
+    for (const std::string& message : messages) {
+        if (message.rfind(kErrorStart, 0) != 0)
+            continue;
+        bool explained = false;
+        for (const std::string& entry : entries)
+            explained = explained || Names(entry, message);
+        EXPECT_TRUE(explained) << "INSTALL.txt does not explain: " << message;
+    }
+    for (const std::string& entry : entries) {
+        bool exists = false;
+        for (const std::string& message : messages)
+            exists = exists || Names(entry, message);
+        EXPECT_TRUE(exists) << "INSTALL.txt explains a message Tervik does not have: " << entry;
+    }
+}
