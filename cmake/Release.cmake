@@ -2,6 +2,21 @@
 # beside this build's own g++ DLL so that the Wine tests run on both.
 include(ExternalProject)
 set(TERVIK_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
+# A tree keeps the compiler of its first configure, so a tree made by another
+# LLVM version is started afresh; the version among the arguments configures
+# it again.
+file(STRINGS ${CMAKE_SOURCE_DIR}/tools/llvm-version TERVIK_LLVM_VERSION LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/llvm-version)
+set(stamp ${TERVIK_RELEASE_DIR}/llvm-version)
+if(EXISTS ${TERVIK_RELEASE_DIR}/CMakeCache.txt AND NOT EXISTS ${stamp})
+    file(REMOVE_RECURSE ${TERVIK_RELEASE_DIR} ${CMAKE_BINARY_DIR}/tervik_release-prefix)
+elseif(EXISTS ${stamp})
+    file(READ ${stamp} built_with)
+    if(NOT built_with STREQUAL TERVIK_LLVM_VERSION)
+        file(REMOVE_RECURSE ${TERVIK_RELEASE_DIR} ${CMAKE_BINARY_DIR}/tervik_release-prefix)
+    endif()
+endif()
+file(WRITE ${stamp} ${TERVIK_LLVM_VERSION})
 ExternalProject_Add(tervik_release
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${TERVIK_RELEASE_DIR}
@@ -9,6 +24,7 @@ ExternalProject_Add(tervik_release
         -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/clang-i686.cmake
         -DCMAKE_BUILD_TYPE=Release
         -DTERVIK_DLL_ONLY=ON
+        -DTERVIK_LLVM_VERSION=${TERVIK_LLVM_VERSION}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${TERVIK_RELEASE_DIR}/Tervik.dll ${TERVIK_RELEASE_DIR}/Tervik.pdb

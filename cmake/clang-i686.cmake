@@ -3,7 +3,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 # The one LLVM version of both Debian releases, named once in tools/llvm-version.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../tools/llvm-version TERVIK_LLVM_VERSION LIMIT_COUNT 1)
+if(NOT TERVIK_LLVM_VERSION)
+    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../tools/llvm-version TERVIK_LLVM_VERSION LIMIT_COUNT 1)
+endif()
 set(CMAKE_C_COMPILER clang-${TERVIK_LLVM_VERSION})
 set(CMAKE_CXX_COMPILER clang++-${TERVIK_LLVM_VERSION})
 set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)

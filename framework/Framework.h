@@ -126,7 +126,7 @@ enum class DialogFailure {
     NameTooLong,       // longer than the path buffer
     NameNotInCodePage, // a character the system code page cannot hold exactly
     OutOfMemory,       // the name could not be kept
-    SystemError,       // the common dialog failed; see CFileDialog::GetError
+    SystemError,       // the common dialog or the system failed; see CFileDialog::GetError
 };
 
 } // namespace fw
@@ -144,7 +144,8 @@ class CFileDialog {
     int DoModal();
     const CString& GetPathName() const { return m_path; }
     fw::DialogFailure GetFailure() const { return m_failure; }
-    DWORD GetError() const { return m_error; } // the common dialog's own code
+    // The common dialog's own code, or the system's when it refused to convert the name.
+    DWORD GetError() const { return m_error; }
 
     const fw::FileDialogRequest& Request() const { return m_request; }
 
@@ -162,8 +163,10 @@ namespace fw {
 bool ModuleAttach(void* module);
 void ModuleDetach();
 
-// The module's file name without folder and extension, cut to fit `size`.
-void ModuleTitle(const char* modulePath, char* title, size_t size);
+// The module's file name without folder and extension, in the code page, cut
+// between characters to fit `size`; the module's built name when there is no
+// such title or the code page has no exact form for it.
+void ModuleTitle(const char16_t* modulePath, char* title, size_t size);
 
 // The caption every box carries.
 const char* AppTitle();

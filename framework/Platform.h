@@ -9,7 +9,9 @@
 namespace fw::platform {
 
 void ModuleLoaded(void* module); // remembers the module and the loading thread
-void ModuleFileName(char* path, size_t size);
+// The module's path, wide, as GetModuleFileNameW gives it: its length, `size`
+// when it was cut to fit, 0 on failure.
+size_t ModuleFileName(char16_t* path, size_t size);
 
 void* Allocate(size_t bytes);
 void Free(void* block);
@@ -25,8 +27,15 @@ int ShowMessageBox(const char* caption, const char* text, UINT flags);
 bool ShowFileDialog(const FileDialogRequest& request, char16_t (&path)[kPathBufferChars],
                     DWORD& error);
 
-// The text in the system code page, only when every character has an exact
-// form there: no look-alike substitutes, no default character.
-bool ToCodePage(const char16_t* text, char* out, size_t size);
+// The system's ANSI code page (GetACP).
+UINT CodePage();
+
+// WideCharToMultiByte, with its documented rules: `units` UTF-16 units in,
+// the bytes written out (no NUL added), or 0 with the system's error code.
+int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units, char* out,
+                    int size, BOOL* usedDefault, DWORD& error);
+
+// GetShortPathNameW: true with the short form of an existing path.
+bool ShortPathName(const char16_t* path, char16_t* out, size_t size);
 
 } // namespace fw::platform

@@ -1,11 +1,13 @@
 // The scripted back end of the framework, for the native tests: it records
 // every box and dialog, answers dialogs as scripted, stands in for the system
-// code page (Windows-1252) and can make the module's heap run out.
+// code page (Windows-1252, a double-byte one, UTF-8) and for the short names of
+// folders, and can make the module's heap run out.
 #pragma once
 
 #include "framework/Framework.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,20 @@ struct DialogAnswer {
     DWORD error = 0;     // when not chosen: the common dialog's error, 0 for a dismissal
 };
 
+// The system code pages this back end stands in for. 932 knows ASCII, the
+// half-width katakana and a few double-byte characters, some with 0x5C ("\\")
+// as their second byte: ソ フ ト 表 十 能 予 地 形 高 度 図 山 谷 河 川.
+constexpr UINT kWestern = 1252;
+constexpr UINT kJapanese = 932;
+constexpr UINT kUtf8 = 65001;
+
 struct State {
-    std::string modulePath = "C:\\Quarn\\Plugins\\Tervik.dll";
+    std::string modulePath = "C:\\Quarn\\Plugins\\Tervik.dll"; // UTF-8
+    UINT codePage = kWestern;
+    // Folders that have a short name, as typed (UTF-8), and the short path the
+    // system gives for each; every folder asked about, in order.
+    std::map<std::string, std::string> shortNames;
+    std::vector<std::string> shortNamesAsked;
     std::vector<Box> boxes;
     std::vector<FileDialogRequest> dialogs;
     DialogAnswer nextAnswer;
@@ -38,5 +52,9 @@ struct State {
 
 State& Get();
 void Reset();
+
+// UTF-8 to UTF-16 and back; the tests write well-formed text.
+std::u16string Utf16(const std::string& text);
+std::string Utf8(const std::u16string& text);
 
 } // namespace fw::scripted

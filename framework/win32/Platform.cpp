@@ -38,10 +38,9 @@ void ModuleLoaded(void* module) {
     g_loadThread = GetCurrentThreadId();
 }
 
-void ModuleFileName(char* path, size_t size) {
-    const DWORD length = GetModuleFileNameA(g_module, path, static_cast<DWORD>(size));
-    if (length == 0 || length >= size)
-        path[0] = '\0';
+size_t ModuleFileName(char16_t* path, size_t size) {
+    // The wide form: the ANSI one can stop at a character without saying so.
+    return GetModuleFileNameW(g_module, reinterpret_cast<WCHAR*>(path), static_cast<DWORD>(size));
 }
 
 void* Allocate(size_t bytes) {
@@ -104,17 +103,22 @@ bool ShowFileDialog(const FileDialogRequest& request, char16_t (&path)[kPathBuff
     return true;
 }
 
-bool ToCodePage(const char16_t* text, char* out, size_t size) {
-    const WCHAR* wide = reinterpret_cast<const WCHAR*>(text);
-    const int room = static_cast<int>(size);
-    // UTF-8 holds every character, and refuses the used-default question.
-    if (GetACP() == CP_UTF8)
-        return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, out, room, nullptr,
-                                   nullptr) > 0;
-    BOOL usedDefault = FALSE;
-    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, out, room,
-                                          nullptr, &usedDefault);
-    return bytes > 0 && !usedDefault;
+UINT CodePage() {
+    return GetACP();
+}
+
+int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units, char* out,
+                    int size, BOOL* usedDefault, DWORD& error) {
+    const int bytes = WideCharToMultiByte(codePage, flags, reinterpret_cast<const WCHAR*>(text),
+                                          units, out, size, nullptr, usedDefault);
+    error = bytes > 0 ? 0 : GetLastError();
+    return bytes;
+}
+
+bool ShortPathName(const char16_t* path, char16_t* out, size_t size) {
+    const DWORD length = GetShortPathNameW(reinterpret_cast<const WCHAR*>(path),
+                                           reinterpret_cast<WCHAR*>(out), static_cast<DWORD>(size));
+    return length > 0 && length < size;
 }
 
 } // namespace fw::platform

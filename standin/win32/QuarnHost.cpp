@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
     if (g_opt.Scripted())
         CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
 
-    char full[MAX_PATH] = {};
+    // Room for a deep folder in a multi-byte code page: 260 characters can take 780 bytes.
+    char full[3 * MAX_PATH + 1] = {};
     GetFullPathNameA(g_opt.dll.c_str(), sizeof full, full, nullptr);
     const std::string name = FileNameOf(full);
     g_plugin = LoadLibraryA(full);

@@ -55,6 +55,43 @@ expect_refused() { # message
     expect_none '^call (file\.GetFilenameNoExt|map\.SaveFile)'
 }
 
+# Characters of 地形高度図山谷河川, cycled: two bytes each in 932, three in UTF-8.
+cjk() { # count
+    local LC_ALL=C.UTF-8 chars=地形高度図山谷河川 out= i
+    for ((i = 0; i < $1; i++)); do out+=${chars:i%9:1}; done
+    printf '%s' "$out"
+}
+
+chars() { # the length of a text in characters
+    local LC_ALL=C.UTF-8
+    printf '%s' "${#1}"
+}
+
+# Folders of CJK characters under $1 (Unix) whose Windows path $2 grows to $3
+# characters; prints the relative Windows path, "\" at its end. Each name
+# stays below Linux's 255 bytes.
+cjk_folders() { # unix folder, its Windows path, length wanted
+    local unix=$1 rel= n=$(($3 - $(chars "$2"))) part
+    while [ "$n" -gt 0 ]; do
+        part=$(cjk $((n > 50 ? 49 : n > 1 ? n - 1 : 1)))
+        unix+="/$part"
+        rel+="$part\\"
+        n=$((n - $(chars "$part") - 1))
+    done
+    mkdir -p "$unix"
+    printf '%s' "$rel"
+}
+
+# Text in the system code page as the transcript prints it: backslashes doubled
+# byte by byte, so a second byte 0x5C shows doubled too.
+transcript_bytes() { # UTF-8 text
+    if [ "${TERVIK_LOCALE:-}" = ja_JP.UTF-8 ]; then
+        printf '%s' "$1" | iconv -f UTF-8 -t CP932 | sed 's/\\/\\\\/g'
+    else
+        printf '%s' "$1" | sed 's/\\/\\\\/g'
+    fi
+}
+
 expect_status() {
     [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(tail -n 3 "$err"))"
 }
@@ -271,10 +308,30 @@ name.parent-escape)
         fail "written beside out/: $(ls "$dir")"
     ;;
 name.cyrillic-folder)
+    # A folder outside the code page is reached by its short name: the host
+    # gets only that folder shortened, and the files land in the folder itself.
     mkdir "$dir/out/Папка"
     type_name 'Папка\terrain'
+    expect_status 0
+    line=$(grep -m1 '^call map\.SaveFile(4098, ' "$out")
+    pre="call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\")"
+    post="$(transcript_bytes '\terrain-HM.bmp')\", 4096, 0, 1) = true"
+    short=${line#"$pre"}
+    short=${short%"$post"}
+    { [ "$line" = "$pre$short$post" ] && [[ $short != *'\'* ]] &&
+        printf '%s' "$short" | LC_ALL=C grep -qE '^[[:graph:]]+~[[:graph:]]*$'; } ||
+        fail "the host was not told the folder by its short name: $line"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_files Папка
+    [ "$(cd "$dir/out/Папка" && ls | tr '\n' ' ')" = "terrain-HM.bmp terrain-TX.bmp " ] ||
+        fail "in the folder: $(ls "$dir/out/Папка")"
+    expect_image "$dir/out/Папка/terrain-TX.bmp" 256 256 TrueColor
+    ;;
+name.cyrillic-file)
+    # The files to be written have no short names yet: the name itself must fit.
+    type_name 'Карта'
     expect_refused "file name has characters outside the system code page."
-    [ -z "$(ls -A "$dir/out/Папка")" ] || fail "written into the folder: $(ls "$dir/out/Папка")"
+    expect_files
     ;;
 name.too-long)
     # 259 characters typed; the ".bmp" the dialog adds takes the name over the
@@ -298,6 +355,60 @@ name.accented)
     expect_line 'run "Tervik" = true, result variable (type 3) = 1'
     expect_files terrément-HM.bmp terrément-TX.bmp
     expect_image "$dir/out/terrément-HM.bmp" 256 256 Grayscale
+    ;;
+cp65001.name.cjk-250)
+    # 250 characters typed, 700 bytes and more in UTF-8: both files written.
+    rel=$(cjk_folders "$dir/out" "$outwin\\" $((250 - 4 - 20)))
+    base=$(cjk $((250 - 4 - $(chars "$outwin\\$rel"))))
+    typed="$rel$base"
+    [ "$(chars "$outwin\\$typed.bmp")" -eq 250 ] || fail "typed $(chars "$outwin\\$typed.bmp") characters, not 250"
+    type_name "$typed.bmp"
+    expect_status 0
+    expect_line "call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\$typed-HM.bmp")\", 4096, 0, 1) = true"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    unix="$dir/out/${typed//\\//}"
+    expect_image "$unix-HM.bmp" 256 256 Grayscale
+    expect_image "$unix-TX.bmp" 256 256 TrueColor
+    ;;
+cp932.name.second-byte-5c)
+    # ソ and 表 end in 0x5C in 932: folder and name stay whole, one "-HM" trimmed.
+    mkdir "$dir/out/ソ"
+    type_name 'ソ\表-HM'
+    expect_status 0
+    expect_line "call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\ソ\\表-HM.bmp")\", 4096, 0, 1) = true"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_files ソ
+    [ "$(cd "$dir/out/ソ" && ls | tr '\n' ' ')" = "表-HM.bmp 表-TX.bmp " ] ||
+        fail "in the folder: $(ls "$dir/out/ソ")"
+    ;;
+cp932.name.yen)
+    # 932 has "¥" only as a look-alike of "\": refused, never turned into a folder.
+    type_name 'a¥b'
+    expect_refused "file name has characters outside the system code page."
+    expect_files
+    ;;
+cp932.caption.second-byte-5c)
+    # The caption is the whole file title, though ソ and 表 end in the byte of "\".
+    for title in ソフト 表; do
+        cp "$TERVIK_DLL" "$dir/$title.dll"
+        host --run About "$(winpath "$dir/$title.dll")"
+        expect_status 0
+        # grep -F: the bytes hold backslashes that awk would read as escapes.
+        grep -aqF -- "plug-in box \"$(transcript_bytes "$title")\" icon=information flags=0x40 " "$out" ||
+            fail "no box captioned $title"
+    done
+    ;;
+cp*.caption.deep-folder)
+    # Installed in a folder of 172 characters, more than 260 bytes in the code
+    # page: the caption is still "Tervik".
+    folder="$(winpath "$dir")\\"
+    rel=$(cjk_folders "$dir" "$folder" 172)
+    folder+=$rel
+    [ "$(transcript_bytes "$folder" | wc -c)" -gt 260 ] || fail "the folder path is not over 260 bytes"
+    cp "$TERVIK_DLL" "$dir/${rel//\\//}Tervik.dll"
+    host --run About "$folder"Tervik.dll
+    expect_status 0
+    expect_prefix 'plug-in box "Tervik" icon=information flags=0x40'
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.

@@ -2,6 +2,8 @@
 // makes of it: a name the host's 8-bit functions can take exactly, or a refusal.
 #include "ExportFixture.h"
 
+#include <map>
+
 namespace {
 
 const char kNotInCodePage[] =
@@ -86,5 +88,53 @@ TEST_F(ExportTest, ANameTheHostCannotTakeIsRefusedNeverBentIntoALookAlike) {
         }
         EXPECT_EQ(host.LiveTemporaries(), 0u);
         EXPECT_EQ(host.DeleteRequests(), host.TemporariesCreated());
+    }
+}
+
+// What the host is told in each code page: the names the files get.
+TEST_F(ExportTest, TheHostGetsEveryNameItsCodePageHoldsAndFoldersByShortNames) {
+    std::string cjk = "C:\\";
+    for (int i = 0; i < 246; ++i)
+        cjk += "\xE5\x9C\xB0";                                              // 地
+    const std::string ivan = "C:\\Users\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Иван
+    const struct {
+        const char* what;
+        UINT codePage;
+        std::string typed;
+        std::map<std::string, std::string> shortNames;
+        std::vector<std::string> written; // empty: refused
+    } cases[] = {
+        {"a path of 253 characters, 246 CJK, in UTF-8",
+         fw::scripted::kUtf8,
+         cjk + ".bmp",
+         {},
+         {"HF " + cjk + "-HM.bmp", "TX " + cjk + "-TX.bmp"}},
+        {"0x5C second bytes in 932, one -HM trimmed",
+         fw::scripted::kJapanese,
+         "C:\\\xE8\xA1\xA8\\\xE3\x82\xBD-HM.bmp",
+         {},
+         {"HF C:\\\x95\x5C\\\x83\x5C-HM.bmp", "TX C:\\\x95\x5C\\\x83\x5C-TX.bmp"}},
+        {"Cyrillic user folder on a Western system",
+         fw::scripted::kWestern,
+         ivan + "\\Documents\\terrain.bmp",
+         {{ivan, "C:\\Users\\IVAN~1"}},
+         {"HF C:\\Users\\IVAN~1\\Documents\\terrain-HM.bmp",
+          "TX C:\\Users\\IVAN~1\\Documents\\terrain-TX.bmp"}},
+        {"Cyrillic file name in that folder",
+         fw::scripted::kWestern,
+         ivan + "\\\xD0\xBA.bmp",
+         {{ivan, "C:\\Users\\IVAN~1"}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        fw::scripted::Get().codePage = c.codePage;
+        fw::scripted::Get().shortNames = c.shortNames;
+        fw::scripted::Get().nextAnswer = {true, c.typed};
+        EXPECT_EQ(Run(), !c.written.empty());
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(host.Reports(), c.written.empty() ? std::vector<std::string>{kNotInCodePage}
+                                                    : std::vector<std::string>{});
     }
 }

@@ -1,9 +1,12 @@
 #include "framework/Framework.h"
+#include "framework/Platform.h"
 #include "framework/scripted/Scripted.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,25 +23,52 @@ std::string Filter(const fw::FileDialogRequest& r) {
 
 } // namespace
 
-TEST(ModuleTitle, IsTheFileNameWithoutFolderOrExtension) {
+// Titles in the code page's bytes: ソ is 0x83 0x5C and 表 0x95 0x5C in 932, the
+// second byte a "\\" to anything that looks byte by byte.
+TEST_F(Framework, ModuleTitleIsTheFileNameWithoutFolderOrExtension) {
     const struct {
-        const char* path;
+        UINT codePage;
+        const char* path; // UTF-8; null for none
         size_t room;
         const char* title;
     } cases[] = {
-        {"C:\\Quarn\\Plugins\\Tervik.dll", 64, "Tervik"},
-        {"C:\\Quarn\\Plugins\\Renamed.dll", 64, "Renamed"},
-        {"D:/mixed\\slashes/My.Plugin.dll", 64, "My.Plugin"},
-        {"Tervik", 64, "Tervik"},
-        {"C:\\dotted.dir\\Tervik", 64, "Tervik"},
-        {"", 64, ""},
-        {nullptr, 64, ""},
-        {"C:\\Tervik.dll", 4, "Ter"}, // cut to the room there is
+        {fw::scripted::kWestern, "C:\\Quarn\\Plugins\\Tervik.dll", 64, "Tervik"},
+        {fw::scripted::kWestern, "C:\\Quarn\\Plugins\\Renamed.dll", 64, "Renamed"},
+        {fw::scripted::kWestern, "D:/mixed\\slashes/My.Plugin.dll", 64, "My.Plugin"},
+        {fw::scripted::kWestern, "Tervik", 64, "Tervik"},
+        {fw::scripted::kWestern, "C:\\dotted.dir\\Tervik", 64, "Tervik"},
+        {fw::scripted::kWestern, "C:\\Tervik.dll", 4, "Ter"}, // cut to the room there is
+        {fw::scripted::kWestern, "C:\\Quarn\\Terr\xC3\xA9n.dll", 64, "Terr\xE9n"},
+        // No title to show, or none the code page holds exactly: the built name.
+        {fw::scripted::kWestern, "", 64, "Tervik"},
+        {fw::scripted::kWestern, nullptr, 64, "Tervik"},
+        {fw::scripted::kWestern, "C:\\Quarn\\.dll", 64, "Tervik"},
+        {fw::scripted::kWestern, "C:\\\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.dll", 64, "Tervik"},
+        {fw::scripted::kWestern, "C:\\Quarn\\terrain-\xC5\x9D.dll", 64, "Tervik"}, // never "s"
+        {fw::scripted::kJapanese, "C:\\Quarn\\\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.dll", 64,
+         "\x83\x5C\x83\x74\x83\x67"},
+        {fw::scripted::kJapanese, "C:\\Quarn\\\xE8\xA1\xA8.dll", 64, "\x95\x5C"},
+        {fw::scripted::kJapanese, "C:\\\xE3\x82\xBD\\\xE8\xA1\xA8\\Tervik.dll", 64, "Tervik"},
+        {fw::scripted::kJapanese, "C:\\Quarn\\\xE3\x82\xBD\xE3\x83\x95.dll", 4, "\x83\x5C"},
+        {fw::scripted::kJapanese, "C:\\Quarn\\\xC2\xA5.dll", 64, "Tervik"}, // ¥: no form in 932
+        {fw::scripted::kUtf8, "C:\\\xD0\x9A\xD0\xB0\\\xE5\x9C\xB0.dll", 64, "\xE5\x9C\xB0"},
+        // Never half of a surrogate pair: U+1D11E is four bytes.
+        {fw::scripted::kUtf8,
+         "C:\\a\xF0\x9D\x84\x9E"
+         "b.dll",
+         6, "a\xF0\x9D\x84\x9E"},
+        {fw::scripted::kUtf8,
+         "C:\\a\xF0\x9D\x84\x9E"
+         "b.dll",
+         5, "a"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path ? c.path : "null") + " in " + std::to_string(c.codePage));
+        Script().codePage = c.codePage;
+        const std::u16string path = c.path ? fw::scripted::Utf16(c.path) : u"";
         char title[64];
-        fw::ModuleTitle(c.path, title, c.room);
-        EXPECT_STREQ(title, c.title) << (c.path ? c.path : "null");
+        fw::ModuleTitle(c.path ? path.c_str() : nullptr, title, c.room);
+        EXPECT_STREQ(title, c.title);
     }
 }
 
@@ -65,6 +95,42 @@ TEST_F(Framework, BoxCaptionFollowsTheModuleFileAsLoaded) {
     EXPECT_EQ(Script().boxes[0].text, "hello");
     EXPECT_EQ(Script().boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(Script().boxes[1].caption, "Renamed");
+}
+
+// The module's path is read in full, however many bytes its folders take.
+TEST_F(Framework, BoxCaptionIsTheTitleAtAnyDepth) {
+    std::string deep932 = "C:\\"; // 173 characters, 317 bytes in 932
+    for (int i = 0; i < 16; ++i)
+        deep932 += "\xE5\x9C\xB0\xE5\xBD\xA2\xE9\xAB\x98\xE5\xBA\xA6\xE5\x9B\xB3\xE5\xB1\xB1"
+                   "\xE8\xB0\xB7\xE6\xB2\xB3\xE5\xB7\x9D\\"; // 地形高度図山谷河川
+    deep932 += "Tervik.dll";
+    const std::string deepAscii = "C:\\" + std::string(150, 'q') + "\\" + std::string(150, 'r') +
+                                  "\\Deep.dll"; // longer than the first buffer
+    const struct {
+        UINT codePage;
+        std::string path;
+        int allocationToFail;
+        const char* caption;
+    } cases[] = {
+        {fw::scripted::kJapanese, deep932, 0, "Tervik"},
+        {fw::scripted::kUtf8, deep932, 0, "Tervik"},
+        {fw::scripted::kWestern, deepAscii, 0, "Deep"},
+        {fw::scripted::kWestern, deepAscii, 1, "Tervik"}, // no memory for the longer read
+        {fw::scripted::kJapanese, "C:\\Q\\\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.dll", 0,
+         "\x83\x5C\x83\x74\x83\x67"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 40) + "... in " + std::to_string(c.codePage));
+        fw::scripted::Reset();
+        const int liveBefore = Script().liveBlocks;
+        Script().codePage = c.codePage;
+        Script().modulePath = c.path;
+        Script().failAllocation = c.allocationToFail;
+        AfxMessageBox("hello", MB_OK);
+        ASSERT_EQ(Script().boxes.size(), 1u);
+        EXPECT_EQ(Script().boxes[0].caption, c.caption);
+        EXPECT_EQ(Script().liveBlocks, liveBefore);
+    }
 }
 
 TEST(CString, FormatsArgumentsLiterally) {
@@ -223,6 +289,160 @@ TEST_F(Framework, OnlyANameThePlugInCanPassOnCountsAsOk) {
         EXPECT_EQ(std::string(dialog.GetPathName()), c.path);
         EXPECT_EQ(Script().dialogs.size(), 1u);
     }
+}
+
+// Names in every code page: what the dialog gave, and what the plug-in gets.
+TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames) {
+    std::string cjk250 = "C:\\";
+    for (int i = 0; i < 250; ++i)
+        cjk250 += "\xE5\x9C\xB0"; // 地, three bytes in UTF-8
+    cjk250 += ".bmp";
+    const std::string ivan = "C:\\Users\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";           // Иван
+    const std::string data = "C:\\\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5";  // Данные
+    const std::string nearlyFull = "C:\\\xD0\x96\\" + std::string(250, 'n') + ".bmp"; // Ж
+    const std::map<std::string, std::string> ivanShort = {
+        {ivan, "C:\\Users\\IVAN~1"}, {ivan + "\\Documents", "C:\\Users\\IVAN~1\\DOCUME~1"}};
+    const struct {
+        const char* what;
+        UINT codePage;
+        std::string typed;
+        std::map<std::string, std::string> shortNames;
+        fw::DialogFailure failure;
+        std::string path;               // what the plug-in gets
+        std::vector<std::string> asked; // folders whose short name was asked for
+    } cases[] = {
+        {"250 three-byte characters in UTF-8",
+         fw::scripted::kUtf8,
+         cjk250,
+         {},
+         fw::DialogFailure::Chosen,
+         cjk250,
+         {}},
+        {"Cyrillic and a pair of surrogates in UTF-8",
+         fw::scripted::kUtf8,
+         ivan + "\\\xF0\x9D\x84\x9E.bmp",
+         {},
+         fw::DialogFailure::Chosen,
+         ivan + "\\\xF0\x9D\x84\x9E.bmp",
+         {}},
+        {"half a surrogate pair in UTF-8",
+         fw::scripted::kUtf8,
+         "C:\\a\xED\xA0\x80.bmp",
+         {},
+         fw::DialogFailure::NameNotInCodePage,
+         "",
+         {}},
+        {"0x5C second bytes in 932, folder and name",
+         fw::scripted::kJapanese,
+         "C:\\\xE3\x82\xBD\\\xE8\xA1\xA8-HM.bmp",
+         {},
+         fw::DialogFailure::Chosen,
+         "C:\\\x83\x5C\\\x95\x5C-HM.bmp",
+         {}},
+        {"yen sign, only a look-alike in 932",
+         fw::scripted::kJapanese,
+         "C:\\maps\\\xC2\xA5.bmp",
+         {},
+         fw::DialogFailure::NameNotInCodePage,
+         "",
+         {}},
+        {"folder by its short name, only that folder",
+         fw::scripted::kWestern,
+         ivan + "\\Documents\\terrain.bmp",
+         ivanShort,
+         fw::DialogFailure::Chosen,
+         "C:\\Users\\IVAN~1\\Documents\\terrain.bmp",
+         {ivan}},
+        {"two folders by their short names",
+         fw::scripted::kWestern,
+         data + "\\\xD0\x98\\t.bmp",
+         {{data, "C:\\DANNYE~1"}, {data + "\\\xD0\x98", "C:\\DANNYE~1\\I~1"}},
+         fw::DialogFailure::Chosen,
+         "C:\\DANNYE~1\\I~1\\t.bmp",
+         {data, data + "\\\xD0\x98"}},
+        {"folder without a short name",
+         fw::scripted::kWestern,
+         ivan + "\\terrain.bmp",
+         {},
+         fw::DialogFailure::NameNotInCodePage,
+         "",
+         {ivan}},
+        {"short name still outside the code page",
+         fw::scripted::kWestern,
+         ivan + "\\terrain.bmp",
+         {{ivan, "C:\\Users\\\xD0\x98~1"}},
+         fw::DialogFailure::NameNotInCodePage,
+         "",
+         {ivan}},
+        {"file name outside the code page",
+         fw::scripted::kWestern,
+         ivan + "\\\xD0\x98.bmp",
+         ivanShort,
+         fw::DialogFailure::NameNotInCodePage,
+         "",
+         {ivan}},
+        {"look-alike folder, which no short name can give",
+         fw::scripted::kWestern,
+         "C:\\\xEF\xBC\x8E\xEF\xBC\x8E\xE2\x88\x95x\\t.bmp",
+         {},
+         fw::DialogFailure::NameNotInCodePage,
+         "",
+         {"C:\\\xEF\xBC\x8E\xEF\xBC\x8E\xE2\x88\x95x"}},
+        {"a short name that makes the path too long",
+         fw::scripted::kWestern,
+         nearlyFull,
+         {{"C:\\\xD0\x96", "C:\\ZH0~1"}},
+         fw::DialogFailure::NameTooLong,
+         "",
+         {"C:\\\xD0\x96"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::scripted::Reset();
+        Script().codePage = c.codePage;
+        Script().shortNames = c.shortNames;
+        CFileDialog dialog(FALSE, "bmp");
+        Script().nextAnswer = {true, c.typed};
+        EXPECT_EQ(dialog.DoModal(), c.failure == fw::DialogFailure::Chosen ? IDOK : IDCANCEL);
+        EXPECT_EQ(dialog.GetFailure(), c.failure);
+        EXPECT_EQ(dialog.GetError(), 0u);
+        EXPECT_EQ(std::string(dialog.GetPathName()), c.path);
+        EXPECT_EQ(Script().shortNamesAsked, c.asked);
+    }
+}
+
+// What Windows does that Wine 8 does not: UTF-8 takes neither the best-fit
+// flag nor the used-default question.
+TEST_F(Framework, TheScriptedCodePageRefusesWhatWindowsRefuses) {
+    const char16_t text[] = u"ab";
+    const struct {
+        UINT system, asked;
+        DWORD flags;
+        bool askUsedDefault;
+        DWORD error; // 0: converts
+    } cases[] = {
+        {fw::scripted::kUtf8, CP_UTF8, 0, false, 0},
+        {fw::scripted::kUtf8, CP_UTF8, WC_ERR_INVALID_CHARS, false, 0},
+        {fw::scripted::kUtf8, CP_UTF8, WC_NO_BEST_FIT_CHARS, false, ERROR_INVALID_PARAMETER},
+        {fw::scripted::kUtf8, CP_UTF8, WC_ERR_INVALID_CHARS, true, ERROR_INVALID_PARAMETER},
+        {fw::scripted::kUtf8, CP_ACP, WC_NO_BEST_FIT_CHARS, true, ERROR_INVALID_PARAMETER},
+        {fw::scripted::kWestern, CP_ACP, WC_NO_BEST_FIT_CHARS, true, 0},
+        {fw::scripted::kJapanese, CP_ACP, WC_NO_BEST_FIT_CHARS, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.system) + ", asked " + std::to_string(c.asked) + ", flags " +
+                     std::to_string(c.flags));
+        Script().codePage = c.system;
+        char out[8] = {};
+        BOOL usedDefault = FALSE;
+        DWORD error = 0;
+        const int bytes =
+            fw::platform::WideToMultiByte(c.asked, c.flags, text, 2, out, sizeof out,
+                                          c.askUsedDefault ? &usedDefault : nullptr, error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(bytes, c.error ? 0 : 2);
+    }
+    Script().codePage = fw::scripted::kWestern;
 }
 
 TEST_F(Framework, ADialogShownAgainForgetsTheLastName) {
