@@ -51,9 +51,13 @@ std::string LastErrorText(DWORD error) {
     return "error " + std::to_string(error) + (out.empty() ? "" : " (" + out + ")");
 }
 
+// By characters: in a double-byte code page a second byte can be 0x5C, "\".
 std::string FileNameOf(const std::string& path) {
-    const auto slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const char* title = path.c_str();
+    for (const char* at = title; *at != '\0'; at = CharNextA(at))
+        if (*at == '\\' || *at == '/')
+            title = at + 1;
+    return title;
 }
 
 } // namespace quarnhost

@@ -396,6 +396,8 @@ cp932.caption.second-byte-5c)
         # grep -F: the bytes hold backslashes that awk would read as escapes.
         grep -aqF -- "plug-in box \"$(transcript_bytes "$title")\" icon=information flags=0x40 " "$out" ||
             fail "no box captioned $title"
+        grep -aqF -- "load \"$(transcript_bytes "$title").dll\"" "$out" ||
+            fail "the host's load line does not name $title.dll"
     done
     ;;
 cp*.caption.deep-folder)
