@@ -110,11 +110,11 @@ main() {
     in_root() { # who, command...
         local who=$1 home=/root path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
         shift
-        local spec=()
+        local as_user=()
         if [ "$who" != root ]; then
-            home=/home/$who path=/usr/local/bin:/usr/bin:/bin spec=(--userspec="$who:$who")
+            home=/home/$who path=/usr/local/bin:/usr/bin:/bin as_user=(--userspec="$who:$who")
         fi
-        chroot "${spec[@]}" "$root" env -i HOME="$home" USER="$who" LOGNAME="$who" PATH="$path" \
+        chroot "${as_user[@]}" "$root" env -i HOME="$home" USER="$who" LOGNAME="$who" PATH="$path" \
             TERM=dumb SHELL=/bin/bash bash -c "cd ~ && $*"
     }
 
