@@ -5,16 +5,13 @@ set(TERVIK_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
 # A tree keeps the compiler of its first configure, so a tree made by another
 # LLVM version is started afresh; the version among the arguments configures
 # it again.
-file(STRINGS ${CMAKE_SOURCE_DIR}/tools/llvm-version TERVIK_LLVM_VERSION LIMIT_COUNT 1)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/llvm-version)
 set(stamp ${TERVIK_RELEASE_DIR}/llvm-version)
-if(EXISTS ${TERVIK_RELEASE_DIR}/CMakeCache.txt AND NOT EXISTS ${stamp})
-    file(REMOVE_RECURSE ${TERVIK_RELEASE_DIR} ${CMAKE_BINARY_DIR}/tervik_release-prefix)
-elseif(EXISTS ${stamp})
+set(built_with "")
+if(EXISTS ${stamp})
     file(READ ${stamp} built_with)
-    if(NOT built_with STREQUAL TERVIK_LLVM_VERSION)
-        file(REMOVE_RECURSE ${TERVIK_RELEASE_DIR} ${CMAKE_BINARY_DIR}/tervik_release-prefix)
-    endif()
+endif()
+if(EXISTS ${TERVIK_RELEASE_DIR}/CMakeCache.txt AND NOT built_with STREQUAL TERVIK_LLVM_VERSION)
+    file(REMOVE_RECURSE ${TERVIK_RELEASE_DIR} ${CMAKE_BINARY_DIR}/tervik_release-prefix)
 endif()
 file(WRITE ${stamp} ${TERVIK_LLVM_VERSION})
 ExternalProject_Add(tervik_release

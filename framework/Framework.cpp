@@ -355,6 +355,5 @@ int CFileDialog::DoModal() {
         m_failure = fw::DialogFailure::OutOfMemory;
         return IDCANCEL;
     }
-    m_failure = fw::DialogFailure::Chosen;
     return IDOK;
 }
