@@ -2,7 +2,7 @@
 // take, and the dialog's paths made fit for them.
 #pragma once
 
-#include "framework/Framework.h"
+#include "framework/CFileDialog.h"
 
 #include <stddef.h>
 
