@@ -149,9 +149,11 @@ TEST_F(ExportTest, NoPathLongerThanTheHostHoldsReachesIt) {
         if (!c.chosen) {
             // Refused right after the dialog: nothing but the report follows.
             const auto at = std::find(timeline.begin(), timeline.end(), "dialog");
-            ASSERT_NE(at, timeline.end());
-            ASSERT_EQ(timeline.end() - at, 2);
-            EXPECT_EQ(at[1].rfind("app.ReportError(", 0), 0u) << at[1];
+            const std::vector<std::string> after(at == timeline.end() ? at : at + 1,
+                                                 timeline.end());
+            EXPECT_TRUE(after.size() == 1 && after[0].rfind("app.ReportError(", 0) == 0)
+                << after.size()
+                << " lines after the dialog, the first: " << (after.empty() ? "none" : after[0]);
         }
         EXPECT_EQ(host.LiveTemporaries(), 0u);
     }
