@@ -382,6 +382,7 @@ cp65001.name.cjk-250 | cp932.name.cjk-200)
     [ "$(chars "$outwin\\$typed.bmp")" -eq "$count" ] || fail "typed $(chars "$outwin\\$typed.bmp") characters, not $count"
     type_name "$typed.bmp"
     expect_refused "file name is too long."
+    expect_count '^call app\.ReportError\(' 1
     [ -z "$(find "$dir/out" -type f)" ] || fail "written: $(find "$dir/out" -type f)"
     ;;
 name.bytes.* | cp932.name.bytes.* | cp65001.name.bytes.*)
@@ -408,12 +409,14 @@ name.bytes.* | cp932.name.bytes.* | cp65001.name.bytes.*)
     given=$(LC_ALL=C grep -a -m1 '^call file\.GetFilenameNoExt(' "$out")
     if [ "$chosen" -gt 259 ]; then
         expect_refused "file name is too long."
+        expect_count '^call app\.ReportError\(' 1
     elif [ $((chosen + 3)) -gt 259 ]; then
         [ "${given#*, }" = "\"$(transcript_bytes "$path.bmp")\") = true" ] ||
             fail "the host was not given the $chosen-byte path: $given"
         expect_line 'call app.ReportError("Tervik error:\r\n - file name is too long.")'
         expect_line 'run "Tervik" = false, result variable (type 3) = 0'
         expect_none '^call map\.SaveFile'
+        expect_count '^call app\.ReportError\(' 1
     else
         expect_line "call map.SaveFile(4098, \"$(transcript_bytes "$path-HM.bmp")\", 4096, 0, 1) = true"
         expect_line "call map.SaveFile(4099, \"$(transcript_bytes "$path-TX.bmp")\", 4097, 0, 1) = true"
@@ -434,6 +437,14 @@ cp932.name.second-byte-5c)
     expect_files ソ
     [ "$(cd "$dir/out/ソ" && ls | tr '\n' ' ')" = "表-HM.bmp 表-TX.bmp " ] ||
         fail "in the folder: $(ls "$dir/out/ソ")"
+    ;;
+cp932.name.extension-second-byte-5c)
+    # 表 ends in 0x5C: the host takes ".表" off as the extension, by characters.
+    type_name 'terrain.表'
+    expect_status 0
+    expect_line "call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\terrain-HM.bmp")\", 4096, 0, 1) = true"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_files terrain-HM.bmp terrain-TX.bmp
     ;;
 cp932.name.yen)
     # 932 has "¥" only as a look-alike of "\": refused, never turned into a folder.
