@@ -1,6 +1,6 @@
 // Stepping through 8-bit text character by character, as Windows' CharNextA
-// does: in a double-byte code page a second byte can be 0x5C ("\") or any
-// other ASCII byte but the separators' own first bytes.
+// does: in a double-byte code page a second byte can be 0x5C, a "\" to
+// anything that reads byte by byte.
 #pragma once
 
 namespace standin {
