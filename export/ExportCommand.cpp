@@ -2,6 +2,7 @@
 // and <base>-TX.bmp through the host's own bitmap writer.
 #include "export/ExportCommand.h"
 
+#include "framework/CodePage.h"
 #include "framework/Framework.h"
 #include "hostapi/ExtAPI.h"
 #include "hostapi/ExtVar.h"
@@ -99,6 +100,9 @@ bool Export(HostHandle resultHandle) {
     // One message rather than the host table's refusal and a failed save after it.
     if (heightmapPath.IsOutOfMemory() || texturePath.IsOutOfMemory())
         return Fail(msg::kOutOfMemory);
+    // Both before either is written: a pair is written whole or not begun.
+    if (!fw::FitsHost(heightmapPath) || !fw::FitsHost(texturePath))
+        return Fail(msg::kNameTooLong);
 
     if (!heightfield.SaveFile(heightmapPath, heightfieldFormat.GetHandle(), 0, 1))
         return Fail(msg::kHeightmapNotSaved);

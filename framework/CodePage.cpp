@@ -24,16 +24,22 @@ bool IsExact(const char16_t* text, size_t units) {
     return ToCodePage(text, units, bytes, sizeof bytes, error) == Conversion::Exact;
 }
 
-// The folder `path[0, end)` by its short name, as one component, into `out`.
-bool ShortFolderName(const char16_t* path, size_t end, const char16_t*& name,
-                     char16_t (&out)[kPathBufferChars]) {
+// The folder `path[0, end)` by its short name, as one component, into `out`;
+// else why it cannot be reached so.
+DialogFailure ShortFolderName(const char16_t* path, size_t end, const char16_t*& name,
+                              char16_t (&out)[kPathBufferChars]) {
     char16_t folder[kPathBufferChars];
     memcpy(folder, path, end * sizeof *path);
     folder[end] = 0;
-    if (!platform::ShortPathName(folder, out, kPathBufferChars))
-        return false;
+    const size_t length = platform::ShortPathName(folder, out, kPathBufferChars);
+    // A short form the buffer cannot hold is longer than any path the host takes.
+    if (length >= kPathBufferChars)
+        return DialogFailure::NameTooLong;
+    if (length == 0)
+        return DialogFailure::NameNotInCodePage;
     name = LastComponent(out);
-    return *name && IsExact(name, Length(name));
+    return *name && IsExact(name, Length(name)) ? DialogFailure::Chosen
+                                                : DialogFailure::NameNotInCodePage;
 }
 
 // `path` with each folder the code page cannot hold replaced by its short name,
@@ -51,8 +57,10 @@ DialogFailure ThroughShortNames(const char16_t* path, char16_t (&out)[kPathBuffe
         if (!IsExact(component, units)) {
             if (!*end)
                 return DialogFailure::NameNotInCodePage;
-            if (!ShortFolderName(path, static_cast<size_t>(end - path), keep, shortName))
-                return DialogFailure::NameNotInCodePage;
+            const DialogFailure folder =
+                ShortFolderName(path, static_cast<size_t>(end - path), keep, shortName);
+            if (folder != DialogFailure::Chosen)
+                return folder;
             units = Length(keep);
         }
         if (n + units + 1 > kPathBufferChars) // a short name can be the longer one
@@ -75,7 +83,11 @@ DialogFailure Converted(const char16_t* path, char* out, size_t size, DWORD& err
         error = 0;
     switch (result) {
     case Conversion::Exact:
-        return DialogFailure::Chosen;
+        // No more than an ANSI dialog's buffer of MAX_PATH bytes holds.
+        if (FitsHost(out))
+            return DialogFailure::Chosen;
+        out[0] = '\0';
+        return DialogFailure::NameTooLong;
     case Conversion::NoExactForm:
         return DialogFailure::NameNotInCodePage;
     case Conversion::NoRoom:
@@ -87,6 +99,10 @@ DialogFailure Converted(const char16_t* path, char* out, size_t size, DWORD& err
 }
 
 } // namespace
+
+bool FitsHost(const char* path) {
+    return strlen(path) <= kLongestHostPath;
+}
 
 size_t Length(const char16_t* text) {
     size_t n = 0;

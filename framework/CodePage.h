@@ -2,7 +2,7 @@
 // take, and the dialog's paths made fit for them.
 #pragma once
 
-#include "framework/Framework.h"
+#include "framework/CFileDialog.h"
 
 #include <stddef.h>
 
@@ -20,6 +20,15 @@ enum class Conversion {
 constexpr size_t WorstCaseBytes(size_t units) {
     return 3 * units + 1;
 }
+
+// The longest path the host is ever handed, in bytes of the system code page:
+// MAX_PATH less its NUL. The host is an ANSI program that keeps a path in a
+// char[MAX_PATH] buffer, and its ANSI file calls fail past that on Windows
+// anyway: a longer text could overflow a buffer inside the host's process.
+// The dialog's choice, the names derived from it and every other path the
+// plug-in passes on are held to it.
+constexpr size_t kLongestHostPath = 259;
+bool FitsHost(const char* path);
 
 size_t Length(const char16_t* text);
 bool IsSeparator(char16_t c);

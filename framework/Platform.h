@@ -35,7 +35,8 @@ UINT CodePage();
 int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units, char* out,
                     int size, BOOL* usedDefault, DWORD& error);
 
-// GetShortPathNameW: true with the short form of an existing path.
-bool ShortPathName(const char16_t* path, char16_t* out, size_t size);
+// GetShortPathNameW: the short form of an existing path and its length, the
+// size it needs when it does not fit `size`, 0 when there is none.
+size_t ShortPathName(const char16_t* path, char16_t* out, size_t size);
 
 } // namespace fw::platform

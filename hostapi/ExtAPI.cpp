@@ -1,5 +1,6 @@
 #include "hostapi/ExtAPI.h"
 
+#include "framework/CodePage.h"
 #include "hostapi/Messages.h"
 
 // theAPI itself is defined beside theApp (plugin/TervikApp.cpp), which sets their order.
@@ -78,6 +79,15 @@ void CExtAPI::ReportError(HostText message) {
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
+// The export refuses a long name before it gets here; this keeps any other
+// road from handing the host a path longer than it holds.
+bool CExtAPI::HostHolds(HostText path) {
+    if (!path.Text() || fw::FitsHost(path.Text()))
+        return true;
+    ReportError(msg::kNameTooLong);
+    return false;
+}
+
 HostHandle CExtAPI::GetMapFormatByExt(HostHandle map, HostText ext) {
     // No step tests an earlier one: the host sees all six calls whatever it answers.
     const HostHandle name = var_CreateTemp(HostType::String);
@@ -119,6 +129,8 @@ bool CExtAPI::map_GetFlag(HostHandle map, HostMapFlag flag) {
 
 bool CExtAPI::map_SaveFile(HostHandle map, HostText fileName, HostHandle format, uint32_t first,
                            uint32_t second) {
+    if (!HostHolds(fileName))
+        return false;
     return Call<HostFn::map_SaveFile>(false, map, fileName, format, first, second);
 }
 
@@ -135,6 +147,8 @@ HostHandle CExtAPI::project_GetMap(HostText name) {
 }
 
 bool CExtAPI::file_GetFilenameNoExt(HostHandle str, HostText path) {
+    if (!HostHolds(path))
+        return false;
     return Call<HostFn::file_GetFilenameNoExt>(false, str, path);
 }
 

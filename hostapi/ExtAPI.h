@@ -51,6 +51,8 @@ class CExtAPI : public CObject {
     bool menu_InsertItem(HostText function, HostText caption);
 
   private:
+    // False, after saying the name is too long, for a path the host cannot hold.
+    bool HostHolds(HostText path);
     template <HostFn F, typename R, typename... Args> R Call(R fallback, Args... args);
 
     HostHandle m_id;

@@ -24,6 +24,16 @@ WideBool Answer(bool value) {
     return value ? kAnswerTrue : kAnswerFalse;
 }
 
+// What an ANSI host does with a path longer than its buffer: refuses it, and
+// the transcript says so after the answer.
+bool Fits(const char* path) {
+    return !path || std::strlen(path) <= kLongestPath;
+}
+std::string Refused(const char* path) {
+    return "false (refused: a path of " + Num(std::strlen(path)) + " bytes, more than " +
+           Num(kLongestPath) + ")";
+}
+
 // An entry serves a declared signature when it takes the same arguments, with
 // the same calling convention, and returns the same type; a HostBool may be
 // answered wide.
@@ -148,11 +158,12 @@ struct Entries {
                                          HostHandle format, std::uint32_t first,
                                          std::uint32_t second) {
         Host& h = H();
+        h.Given("map.SaveFile", file);
         Map* m = h.MapByHandle(map);
         // A format writes only maps of its own type.
         const auto writer = h.formats_.find(format);
         const bool fits = m && writer != h.formats_.end() && writer->second.mapType == m->mapType;
-        bool ok = !h.faults_.Failing("map.SaveFile") && fits && file && *file;
+        bool ok = !h.faults_.Failing("map.SaveFile") && fits && file && *file && Fits(file);
         if (ok)
             ok = h.writer_ ? h.writer_(*m, file) : true;
         if (m && file)
@@ -160,7 +171,7 @@ struct Entries {
         h.Record(id, "map.SaveFile",
                  Num(map) + ", " + Quote(file) + ", " + Num(format) + ", " + Num(first) + ", " +
                      Num(second),
-                 Bool(ok));
+                 Fits(file) ? Bool(ok) : Refused(file));
         return Answer(ok);
     }
 
@@ -203,18 +214,24 @@ struct Entries {
 
     static WideBool HOSTCALL FileGetFilenameNoExt(HostHandle id, HostHandle str, const char* path) {
         Host& h = H();
+        h.Given("file.GetFilenameNoExt", path);
         Variable* v = h.Var(str);
-        const bool ok =
-            !h.faults_.Failing("file.GetFilenameNoExt") && v && v->type == HostType::String && path;
+        const bool ok = !h.faults_.Failing("file.GetFilenameNoExt") && v &&
+                        v->type == HostType::String && path && Fits(path);
         if (ok) {
-            std::string text = path;
-            const auto slash = text.find_last_of("\\/");
-            const auto dot = text.find_last_of('.');
-            if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                text.erase(dot);
-            v->text = text;
+            // By characters: a second byte 0x5C is no folder's end.
+            const char* dot = nullptr;
+            for (const char* at = path; *at; at = h.nextChar_(at))
+                if (*at == '\\' || *at == '/')
+                    dot = nullptr;
+                else if (*at == '.')
+                    dot = at;
+            v->text = dot ? std::string(path, dot) : std::string(path);
+            if (h.baseName_)
+                v->text = *h.baseName_;
         }
-        h.Record(id, "file.GetFilenameNoExt", Num(str) + ", " + Quote(path), Bool(ok));
+        h.Record(id, "file.GetFilenameNoExt", Num(str) + ", " + Quote(path),
+                 Fits(path) ? Bool(ok) : Refused(path));
         return Answer(ok);
     }
 

@@ -1,5 +1,6 @@
 #include "standin/Host.h"
 
+#include "standin/Characters.h"
 #include "standin/Entries.h"
 #include "standin/Terrain.h"
 
@@ -15,6 +16,11 @@ Host::Host() : previous_(g_active), writer_(&WriteBitmap) {
     g_active = this;
     AddFormat("bmp", kHeightfieldType);
     AddFormat("bmp", kTextureType);
+    SetCodePage(1252);
+}
+
+void Host::SetCodePage(unsigned codePage) {
+    nextChar_ = [codePage](const char* at) { return NextChar(codePage, at); };
 }
 
 Host::~Host() {
@@ -114,6 +120,7 @@ void Host::ClearRecords() {
     menu_.clear();
     reports_.clear();
     saves_.clear();
+    paths_.clear();
     temporariesCreated_.clear();
     deleteRequests_.clear();
     wrongIdCalls_ = 0;

@@ -9,9 +9,11 @@
 #include "standin/Map.h"
 #include "standin/Transcript.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -43,6 +45,10 @@ struct Save {
 constexpr std::uint32_t kAnswerTrue = 0x2;
 constexpr std::uint32_t kAnswerFalse = 0x100;
 
+// The longest path this host takes, in bytes: it is an ANSI program, whose
+// paths live in char[MAX_PATH] buffers. A longer one is refused, not cut.
+constexpr std::size_t kLongestPath = 259;
+
 class Host {
   public:
     static constexpr HostHandle kPluginId{0x7E51};
@@ -69,6 +75,13 @@ class Host {
     // object for each pair, as a real host has.
     HostHandle AddFormat(const std::string& ext, HostMapType mapType);
     HostHandle NewVariable(HostTypeID type, const std::string& name);
+    // The system code page of its 8-bit texts (1252 until told); paths are
+    // split between its characters.
+    void SetCodePage(unsigned codePage);
+    // Steps through a text by characters its own way: the Windows host program's CharNextA.
+    void SetCharNext(std::function<const char*(const char*)> next) { nextChar_ = std::move(next); }
+    // The text "file.GetFilenameNoExt" answers with, whatever path it is given.
+    void AnswerBaseName(std::string text) { baseName_ = std::move(text); }
 
     // Hooks.
     void OnLog(std::function<void(const std::string& line)> log) { onLog_ = std::move(log); }
@@ -88,6 +101,8 @@ class Host {
     const std::vector<MenuItem>& Menu() const { return menu_; }
     const std::vector<std::string>& Reports() const { return reports_; }
     const std::vector<Save>& Saves() const { return saves_; }
+    // Every path an entry was handed, refused or not: (function, path).
+    const std::vector<std::pair<std::string, std::string>>& Paths() const { return paths_; }
     const std::set<HostHandle>& TemporariesCreated() const { return temporariesCreated_; }
     const std::set<HostHandle>& DeleteRequests() const { return deleteRequests_; }
     int WrongIdCalls() const { return wrongIdCalls_; }
@@ -105,6 +120,10 @@ class Host {
 
     bool Offers(const std::string& function) const;
     void Record(HostHandle id, const char* function, std::string args, std::string result);
+    void Given(const char* function, const char* path) {
+        if (path)
+            paths_.emplace_back(function, path);
+    }
     Variable* Var(HostHandle handle);
     Map* MapByHandle(HostHandle handle);
     HostHandle FormatFor(const std::string& ext, HostMapType mapType) const;
@@ -122,6 +141,8 @@ class Host {
     std::function<void(const std::string&)> onLog_;
     std::function<void(const std::string&)> onReport_;
     std::function<bool(const Map&, const std::string&)> writer_;
+    std::function<const char*(const char*)> nextChar_;
+    std::optional<std::string> baseName_;
 
     std::vector<std::string> lookups_;
     std::vector<Call> calls_;
@@ -129,6 +150,7 @@ class Host {
     std::vector<MenuItem> menu_;
     std::vector<std::string> reports_;
     std::vector<Save> saves_;
+    std::vector<std::pair<std::string, std::string>> paths_;
     std::set<HostHandle> temporariesCreated_;
     std::set<HostHandle> deleteRequests_;
     int wrongIdCalls_ = 0;

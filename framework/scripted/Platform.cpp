@@ -285,18 +285,19 @@ int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units,
     return static_cast<int>(bytes.size());
 }
 
-bool ShortPathName(const char16_t* path, char16_t* out, size_t size) {
+size_t ShortPathName(const char16_t* path, char16_t* out, size_t size) {
     auto& state = scripted::Get();
     const std::string folder = scripted::Utf8(path);
     state.shortNamesAsked.push_back(folder);
     const auto found = state.shortNames.find(folder);
     if (found == state.shortNames.end())
-        return false;
+        return 0;
+    // As Windows: a short form that does not fit gives the size it needs.
     const std::u16string name = scripted::Utf16(found->second);
     if (name.size() >= size)
-        return false;
+        return name.size() + 1;
     std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(char16_t));
-    return true;
+    return name.size();
 }
 
 } // namespace fw::platform

@@ -115,10 +115,9 @@ int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units,
     return bytes;
 }
 
-bool ShortPathName(const char16_t* path, char16_t* out, size_t size) {
-    const DWORD length = GetShortPathNameW(reinterpret_cast<const WCHAR*>(path),
-                                           reinterpret_cast<WCHAR*>(out), static_cast<DWORD>(size));
-    return length > 0 && length < size;
+size_t ShortPathName(const char16_t* path, char16_t* out, size_t size) {
+    return GetShortPathNameW(reinterpret_cast<const WCHAR*>(path), reinterpret_cast<WCHAR*>(out),
+                             static_cast<DWORD>(size));
 }
 
 } // namespace fw::platform

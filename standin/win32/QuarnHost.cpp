@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
 
     standin::Host host;
     g_host = &host;
+    host.SetCharNext([](const char* at) -> const char* { return CharNextA(at); });
     const int project = SetUpProject(host);
     if (project >= 0)
         return project;

@@ -92,6 +92,22 @@ transcript_bytes() { # UTF-8 text
     fi
 }
 
+# The system code page as iconv names it.
+charset() {
+    case "${TERVIK_LOCALE:-}" in
+    '') echo CP1252 ;;
+    ja_JP.UTF-8) echo CP932 ;;
+    *) echo UTF-8 ;;
+    esac
+}
+
+bytes() { # UTF-8 text: its length in the system code page's bytes
+    # On stderr: a failure here shows as a length the case then refuses.
+    printf '%s' "$1" | iconv -f UTF-8 -t "$(charset)" >"$dir/bytes" ||
+        echo "not in the code page: $1" >&2
+    wc -c <"$dir/bytes"
+}
+
 expect_status() {
     [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(tail -n 3 "$err"))"
 }
@@ -356,19 +372,60 @@ name.accented)
     expect_files terrément-HM.bmp terrément-TX.bmp
     expect_image "$dir/out/terrément-HM.bmp" 256 256 Grayscale
     ;;
-cp65001.name.cjk-250)
-    # 250 characters typed, 700 bytes and more in UTF-8: both files written.
-    rel=$(cjk_folders "$dir/out" "$outwin\\" $((250 - 4 - 20)))
-    base=$(cjk $((250 - 4 - $(chars "$outwin\\$rel"))))
+cp65001.name.cjk-250 | cp932.name.cjk-200)
+    # 250 characters typed, 700 bytes and more in UTF-8; 200, 340 and more in
+    # 932: more than the host holds, refused before it is given the path.
+    count=${name##*-}
+    rel=$(cjk_folders "$dir/out" "$outwin\\" $((count - 4 - 20)))
+    base=$(cjk $((count - 4 - $(chars "$outwin\\$rel"))))
     typed="$rel$base"
-    [ "$(chars "$outwin\\$typed.bmp")" -eq 250 ] || fail "typed $(chars "$outwin\\$typed.bmp") characters, not 250"
+    [ "$(chars "$outwin\\$typed.bmp")" -eq "$count" ] || fail "typed $(chars "$outwin\\$typed.bmp") characters, not $count"
     type_name "$typed.bmp"
+    expect_refused "file name is too long."
+    expect_count '^call app\.ReportError\(' 1
+    [ -z "$(find "$dir/out" -type f)" ] || fail "written: $(find "$dir/out" -type f)"
+    ;;
+name.bytes.* | cp932.name.bytes.* | cp65001.name.bytes.*)
+    # A path of an exact length in the code page's bytes: the chosen one, or
+    # one whose derived names, 3 bytes longer, have it. The host holds 259.
+    row=${name##*.}
+    chosen=${row#*-}
+    [ "${row%-*}" = derived ] && chosen=$((chosen - 3))
+    # After "$outwin": a folder of CJK characters where the code page has
+    # them, then a file name of "a"s, and ".bmp".
+    rest=$((chosen - $(bytes "$outwin\\") - 4))
+    folder=
+    if [ "$(charset)" != CP1252 ]; then
+        wide=$(bytes "$(cjk 1)")
+        k=$(((rest - 2) / wide < 40 ? (rest - 2) / wide : 40))
+        folder="$(cjk "$k")\\"
+        mkdir -p "$dir/out/$(cjk "$k")"
+    fi
+    file=$(printf 'a%.0s' $(seq $((rest - $(bytes "$folder")))))
+    path="$outwin\\$folder$file"
+    [ "$(bytes "$path.bmp")" -eq "$chosen" ] || fail "the path is $(bytes "$path.bmp") bytes, not $chosen"
+    type_name "$folder$file.bmp"
     expect_status 0
-    expect_line "call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\$typed-HM.bmp")\", 4096, 0, 1) = true"
-    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
-    unix="$dir/out/${typed//\\//}"
-    expect_image "$unix-HM.bmp" 256 256 Grayscale
-    expect_image "$unix-TX.bmp" 256 256 TrueColor
+    given=$(LC_ALL=C grep -a -m1 '^call file\.GetFilenameNoExt(' "$out")
+    if [ "$chosen" -gt 259 ]; then
+        expect_refused "file name is too long."
+        expect_count '^call app\.ReportError\(' 1
+    elif [ $((chosen + 3)) -gt 259 ]; then
+        [ "${given#*, }" = "\"$(transcript_bytes "$path.bmp")\") = true" ] ||
+            fail "the host was not given the $chosen-byte path: $given"
+        expect_line 'call app.ReportError("Tervik error:\r\n - file name is too long.")'
+        expect_line 'run "Tervik" = false, result variable (type 3) = 0'
+        expect_none '^call map\.SaveFile'
+        expect_count '^call app\.ReportError\(' 1
+    else
+        expect_line "call map.SaveFile(4098, \"$(transcript_bytes "$path-HM.bmp")\", 4096, 0, 1) = true"
+        expect_line "call map.SaveFile(4099, \"$(transcript_bytes "$path-TX.bmp")\", 4097, 0, 1) = true"
+        expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+        expect_image "$dir/out/${folder//\\//}$file-HM.bmp" 256 256 Grayscale
+        expect_image "$dir/out/${folder//\\//}$file-TX.bmp" 256 256 TrueColor
+    fi
+    [ "$chosen" -le 256 ] || [ -z "$(find "$dir/out" -type f)" ] ||
+        fail "written: $(find "$dir/out" -type f)"
     ;;
 cp932.name.second-byte-5c)
     # ソ and 表 end in 0x5C in 932: folder and name stay whole, one "-HM" trimmed.
@@ -380,6 +437,14 @@ cp932.name.second-byte-5c)
     expect_files ソ
     [ "$(cd "$dir/out/ソ" && ls | tr '\n' ' ')" = "表-HM.bmp 表-TX.bmp " ] ||
         fail "in the folder: $(ls "$dir/out/ソ")"
+    ;;
+cp932.name.extension-second-byte-5c)
+    # 表 ends in 0x5C: the host takes ".表" off as the extension, by characters.
+    type_name 'terrain.表'
+    expect_status 0
+    expect_line "call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\terrain-HM.bmp")\", 4096, 0, 1) = true"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    expect_files terrain-HM.bmp terrain-TX.bmp
     ;;
 cp932.name.yen)
     # 932 has "¥" only as a look-alike of "\": refused, never turned into a folder.

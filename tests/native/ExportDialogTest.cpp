@@ -103,12 +103,15 @@ TEST_F(ExportTest, TheHostGetsEveryNameItsCodePageHoldsAndFoldersByShortNames) {
         std::string typed;
         std::map<std::string, std::string> shortNames;
         std::vector<std::string> written; // empty: refused
+        const char* report = kNotInCodePage;
     } cases[] = {
+        // 745 bytes, which no ANSI host holds.
         {"a path of 253 characters, 246 CJK, in UTF-8",
          fw::scripted::kUtf8,
          cjk + ".bmp",
          {},
-         {"HF " + cjk + "-HM.bmp", "TX " + cjk + "-TX.bmp"}},
+         {},
+         kTooLong},
         {"0x5C second bytes in 932, one -HM trimmed",
          fw::scripted::kJapanese,
          "C:\\\xE8\xA1\xA8\\\xE3\x82\xBD-HM.bmp",
@@ -134,7 +137,7 @@ TEST_F(ExportTest, TheHostGetsEveryNameItsCodePageHoldsAndFoldersByShortNames) {
         fw::scripted::Get().nextAnswer = {true, c.typed};
         EXPECT_EQ(Run(), !c.written.empty());
         EXPECT_EQ(written, c.written);
-        EXPECT_EQ(host.Reports(), c.written.empty() ? std::vector<std::string>{kNotInCodePage}
+        EXPECT_EQ(host.Reports(), c.written.empty() ? std::vector<std::string>{c.report}
                                                     : std::vector<std::string>{});
     }
 }

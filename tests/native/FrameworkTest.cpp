@@ -17,6 +17,13 @@ class Framework : public ::testing::Test {
     fw::scripted::State& Script() { return fw::scripted::Get(); }
 };
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 std::string Filter(const fw::FileDialogRequest& r) {
     return std::string(r.filter, r.filterBytes);
 }
@@ -311,12 +318,41 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
         std::string path;               // what the plug-in gets
         std::vector<std::string> asked; // folders whose short name was asked for
     } cases[] = {
+        // 754 bytes: more than the host's MAX_PATH buffer holds.
         {"250 three-byte characters in UTF-8",
          fw::scripted::kUtf8,
          cjk250,
          {},
+         fw::DialogFailure::NameTooLong,
+         "",
+         {}},
+        {"259 bytes in UTF-8, the host's limit",
+         fw::scripted::kUtf8,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 84) + ".bmp",
+         {},
          fw::DialogFailure::Chosen,
-         cjk250,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 84) + ".bmp",
+         {}},
+        {"260 bytes in UTF-8",
+         fw::scripted::kUtf8,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 84) + "a.bmp",
+         {},
+         fw::DialogFailure::NameTooLong,
+         "",
+         {}},
+        {"259 bytes in 932, 133 characters",
+         fw::scripted::kJapanese,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 126) + ".bmp",
+         {},
+         fw::DialogFailure::Chosen,
+         "C:\\" + Repeat("\x92\x6E", 126) + ".bmp",
+         {}},
+        {"260 bytes in 932",
+         fw::scripted::kJapanese,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 126) + "a.bmp",
+         {},
+         fw::DialogFailure::NameTooLong,
+         "",
          {}},
         {"Cyrillic and a pair of surrogates in UTF-8",
          fw::scripted::kUtf8,
@@ -395,6 +431,28 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
          fw::DialogFailure::NameTooLong,
          "",
          {"C:\\\xD0\x96"}},
+        // Ж shortened to ZH0~1: the typed units plus four.
+        {"shortened to 259 units, the host's limit",
+         fw::scripted::kWestern,
+         "C:\\\xD0\x96\\" + std::string(246, 'n') + ".bmp",
+         {{"C:\\\xD0\x96", "C:\\ZH0~1"}},
+         fw::DialogFailure::Chosen,
+         "C:\\ZH0~1\\" + std::string(246, 'n') + ".bmp",
+         {"C:\\\xD0\x96"}},
+        {"shortened to 260 units",
+         fw::scripted::kWestern,
+         "C:\\\xD0\x96\\" + std::string(247, 'n') + ".bmp",
+         {{"C:\\\xD0\x96", "C:\\ZH0~1"}},
+         fw::DialogFailure::NameTooLong,
+         "",
+         {"C:\\\xD0\x96"}},
+        {"a folder whose short form is longer than any path",
+         fw::scripted::kWestern,
+         ivan + "\\terrain.bmp",
+         {{ivan, "C:\\" + std::string(300, 'S')}},
+         fw::DialogFailure::NameTooLong,
+         "",
+         {ivan}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

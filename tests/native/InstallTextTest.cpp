@@ -1,5 +1,6 @@
 // INSTALL.txt tells the user what each "Tervik error" means: every one the
 // product can show has its entry, and no entry names a message it lacks.
+#include "framework/CodePage.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/Messages.h"
 
@@ -69,14 +70,45 @@ bool Names(const std::string& entry, const std::string& message) {
     return std::regex_match(shown, std::regex(tervikError ? pattern : pattern + "(\\W[^]*)?"));
 }
 
-} // namespace
-
-TEST(InstallText, ExplainsEveryTervikErrorAndNamesNoneThereIsNot) {
+std::string InstallText() {
     std::ifstream file(TERVIK_INSTALL_TEXT);
-    ASSERT_TRUE(file) << TERVIK_INSTALL_TEXT;
     std::ostringstream text;
     text << file.rdbuf();
-    const std::vector<std::string> entries = InstallEntries(text.str());
+    return text.str();
+}
+
+// An entry's explanation, its lines joined by spaces.
+std::string Explanation(const std::string& text, const std::string& entry) {
+    std::istringstream lines(text);
+    std::string said;
+    bool inEntry = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "  " + entry)
+            inEntry = true;
+        else if (inEntry && line.rfind("      ", 0) == 0)
+            said += line.substr(5);
+        else if (inEntry)
+            break;
+    }
+    return said;
+}
+
+} // namespace
+
+// What "too long" means, in the bytes the plug-in counts.
+TEST(InstallText, SaysHowLongANameMayBeInTheBytesTervikCounts) {
+    const std::string said = Explanation(InstallText(), "file name is too long.");
+    const size_t bytes = fw::kLongestHostPath;
+    for (const std::string& figure :
+         {std::to_string(bytes) + " bytes", "about " + std::to_string(bytes / 3) + " of them",
+          "about " + std::to_string(bytes / 2)})
+        EXPECT_NE(said.find(figure), std::string::npos) << "INSTALL.txt does not say " << figure;
+}
+
+TEST(InstallText, ExplainsEveryTervikErrorAndNamesNoneThereIsNot) {
+    const std::string text = InstallText();
+    ASSERT_FALSE(text.empty()) << TERVIK_INSTALL_TEXT;
+    const std::vector<std::string> entries = InstallEntries(text);
     ASSERT_FALSE(entries.empty()) << "no \"What each message means\" section";
     const std::vector<std::string> messages = ProductMessages();
 
