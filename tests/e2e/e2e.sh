@@ -4,6 +4,9 @@
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
 # NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED and WORK come from CTest.
 set -u
+# The transcript holds the system code page's bytes: every grep and awk reads
+# it byte by byte, whatever the caller's locale.
+export LC_ALL=C
 name=$1
 shift
 dir="$WORK/$name"
@@ -82,14 +85,24 @@ cjk_folders() { # unix folder, its Windows path, length wanted
     printf '%s' "$rel"
 }
 
+# The case's system code page, as iconv names it.
+codepage() {
+    case "${TERVIK_LOCALE:-}" in
+    ja_JP.UTF-8) echo CP932 ;;
+    ka_GE.UTF-8) echo UTF-8 ;;
+    *) echo CP1252 ;;
+    esac
+}
+
 # Text in the system code page as the transcript prints it: backslashes doubled
 # byte by byte, so a second byte 0x5C shows doubled too.
 transcript_bytes() { # UTF-8 text
-    if [ "${TERVIK_LOCALE:-}" = ja_JP.UTF-8 ]; then
-        printf '%s' "$1" | iconv -f UTF-8 -t CP932 | sed 's/\\/\\\\/g'
-    else
-        printf '%s' "$1" | sed 's/\\/\\\\/g'
-    fi
+    printf '%s' "$1" | iconv -f UTF-8 -t "$(codepage)" | sed 's/\\/\\\\/g'
+}
+
+# The length of a text in the system code page's bytes, as an ANSI buffer holds it.
+codepage_bytes() { # UTF-8 text
+    printf '%s' "$1" | iconv -f UTF-8 -t "$(codepage)" | wc -c
 }
 
 expect_status() {
@@ -401,16 +414,35 @@ cp932.caption.second-byte-5c)
     done
     ;;
 cp*.caption.deep-folder)
-    # Installed in a folder of 172 characters, more than 260 bytes in the code
-    # page: the caption is still "Tervik".
+    # Installed in folders of more than 260 bytes in the code page, the whole
+    # path under 260 UTF-16 units: an ANSI buffer cannot hold it, a wide one of
+    # MAX_PATH can. Under a name of its own, as "Tervik" is also the caption the
+    # plug-in falls back on.
     folder="$(winpath "$dir")\\"
-    rel=$(cjk_folders "$dir" "$folder" 172)
-    folder+=$rel
-    [ "$(transcript_bytes "$folder" | wc -c)" -gt 260 ] || fail "the folder path is not over 260 bytes"
-    cp "$TERVIK_DLL" "$dir/${rel//\\//}Tervik.dll"
-    host --run About "$folder"Tervik.dll
+    rel=$(cjk_folders "$dir" "" 172)
+    [ "$(codepage_bytes "$rel")" -gt 260 ] || fail "the folders are $(codepage_bytes "$rel") bytes, not over 260"
+    [ "$(chars "$folder${rel}Brennet.dll")" -lt 260 ] || fail "the path is not under 260 characters"
+    cp "$TERVIK_DLL" "$dir/${rel//\\//}Brennet.dll"
+    host --run About "$folder${rel}Brennet.dll"
     expect_status 0
-    expect_prefix 'plug-in box "Tervik" icon=information flags=0x40'
+    expect_line 'load "Brennet.dll"'
+    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40'
+    ;;
+caption.long-folder)
+    # Folders of more than 260 UTF-16 units: the module's path outgrows a first
+    # buffer of MAX_PATH.
+    folder="$(winpath "$dir")\\"
+    rel=
+    for part in $(printf 'd%.0s' $(seq 100)) $(printf 'e%.0s' $(seq 100)) $(printf 'f%.0s' $(seq 100)); do
+        rel+="$part\\"
+    done
+    mkdir -p "$dir/${rel//\\//}"
+    [ "$(chars "$rel")" -gt 260 ] || fail "the folders are not over 260 characters"
+    cp "$TERVIK_DLL" "$dir/${rel//\\//}Brennet.dll"
+    host --run About "$folder${rel}Brennet.dll"
+    expect_status 0
+    expect_line 'load "Brennet.dll"'
+    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40'
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.
