@@ -428,6 +428,20 @@ cp*.caption.deep-folder)
     expect_line 'load "Brennet.dll"'
     expect_prefix 'plug-in box "Brennet" icon=information flags=0x40'
     ;;
+load.outside-code-page)
+    # The host loads by the wide path: a folder and a name the code page cannot
+    # hold. Its load line has the name as an ANSI host would print it; a title
+    # without an exact form gives the built name as the caption.
+    mkdir "$dir/Папка"
+    for row in 'Brennet Brennet.dll Brennet' 'Карта ?????.dll Tervik'; do
+        read -r title loaded caption <<<"$row"
+        cp "$TERVIK_DLL" "$dir/Папка/$title.dll"
+        host --run About "$(winpath "$dir/Папка/$title.dll")"
+        expect_status 0
+        expect_line "load \"$loaded\""
+        expect_prefix "plug-in box \"$caption\" icon=information flags=0x40"
+    done
+    ;;
 caption.long-folder)
     # Folders of more than 260 UTF-16 units: the module's path outgrows a first
     # buffer of MAX_PATH.
