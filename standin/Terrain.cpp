@@ -95,8 +95,8 @@ bool LoadHeightfield(const std::vector<std::uint8_t>& image, Map& out, std::stri
         return false;
     }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(image.data(), static_cast<int>(image.size()), &w, &h,
-                                            &channels, 1);
+    stbi_uc* pixels =
+        stbi_load_from_memory(image.data(), static_cast<int>(image.size()), &w, &h, &channels, 1);
     if (!pixels) {
         error = std::string("not an image (") + stbi_failure_reason() + ")";
         return false;

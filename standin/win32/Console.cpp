@@ -66,8 +66,7 @@ std::string FileNameOf(const std::wstring& path) {
 std::wstring ModulePathOf(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
         if (length == 0)
             return std::wstring();
         if (length < path.size()) {
