@@ -365,6 +365,8 @@ name.accented)
     e=$'\xe9'
     expect_line "call map.SaveFile(4098, \"${outwin//\\/\\\\}\\\\terr${e}ment-HM.bmp\", 4096, 0, 1) = true"
     expect_line "call map.SaveFile(4099, \"${outwin//\\/\\\\}\\\\terr${e}ment-TX.bmp\", 4097, 0, 1) = true"
+    # No other save: "." must match the byte 0xE9, as it does only when read byte-wise.
+    expect_count '^call map\.SaveFile\(.*\) = true$' 2
     expect_line 'run "Tervik" = true, result variable (type 3) = 1'
     expect_files terrément-HM.bmp terrément-TX.bmp
     expect_image "$dir/out/terrément-HM.bmp" 256 256 Grayscale
