@@ -114,7 +114,8 @@ expect_line() { # a whole line, literally
 }
 
 expect_prefix() { # a line that starts with this text
-    awk -v s="$1" 'index($0, s) == 1 { found = 1 } END { exit !found }' "$out" ||
+    # Through the environment: awk -v would read a backslash as an escape.
+    prefix=$1 awk 'index($0, ENVIRON["prefix"]) == 1 { found = 1 } END { exit !found }' "$out" ||
         fail "no line starting: $1"
 }
 
