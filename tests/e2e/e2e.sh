@@ -292,9 +292,11 @@ texture-save-fails)
     expect_image "$dir/out/f-HM.bmp" 256 256 Grayscale
     ;;
 heightfield-file)
-    # A heightfield from an image: the bitmaps take its size.
-    convert -size 96x64 gradient:black-white -swirl 90 "$dir/hf.png" || fail "cannot make hf.png"
-    export_to hf.bmp --heightfield "$(winpath "$dir/hf.png")"
+    # A heightfield from an image, in a folder outside the code page: the
+    # bitmaps take its size.
+    mkdir "$dir/Рельеф"
+    convert -size 96x64 gradient:black-white -swirl 90 "$dir/Рельеф/hf.png" || fail "cannot make hf.png"
+    export_to hf.bmp --heightfield "$(winpath "$dir/Рельеф/hf.png")"
     expect_status 0
     expect_line 'project: HF 96x64, TX 96x64'
     expect_line 'run "Tervik" = true, result variable (type 3) = 1'
