@@ -5,6 +5,7 @@
 #include <stb_perlin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace standin {
@@ -88,11 +89,16 @@ Map TextureFor(const Map& heightfield) {
     return map;
 }
 
-bool LoadHeightfield(const std::string& path, Map& out, std::string& error) {
+bool LoadHeightfield(const std::vector<std::uint8_t>& image, Map& out, std::string& error) {
+    if (image.size() > INT_MAX) {
+        error = "too large for an image";
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 1);
+    stbi_uc* pixels =
+        stbi_load_from_memory(image.data(), static_cast<int>(image.size()), &w, &h, &channels, 1);
     if (!pixels) {
-        error = "cannot read heightfield image " + path + ": " + stbi_failure_reason();
+        error = std::string("not an image (") + stbi_failure_reason() + ")";
         return false;
     }
     out = Map();

@@ -3,15 +3,18 @@
 
 #include "standin/Map.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace standin {
 
 // A terrain to work on without set-up: fBm noise and a texture coloured from it.
 Map GeneratedHeightfield(int size, unsigned seed);
 Map TextureFor(const Map& heightfield);
-// An image file (any format stb can read) as a heightfield from its luminance.
-bool LoadHeightfield(const std::string& path, Map& out, std::string& error);
+// An image file's bytes (any format stb can read) as a heightfield from its
+// luminance; the caller reads the file, by whichever form of its path it has.
+bool LoadHeightfield(const std::vector<std::uint8_t>& image, Map& out, std::string& error);
 
 // Writes the map as a Windows bitmap: the heightfield grey, scaled from its
 // range; the texture as RGB.

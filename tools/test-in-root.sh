@@ -2,9 +2,11 @@
 # The two commands as a new user meets them: a fresh Debian RELEASE in DIR with
 # only git, sudo and ca-certificates; this checkout's HEAD cloned into it; then
 # `./run test` and `./run demo` as root, and again through sudo as a non-root
-# user in a second clone. The first pass installs everything; --user-first makes
-# the installing pass the sudo one. Both passes build the same commit in other
-# folders, so their DLLs, PDB and zip are compared.
+# user in a second clone, in a folder like a newcomer's (tools/newcomer-folder:
+# a space, "+", accents, Cyrillic and CJK, over 120 characters). The first pass
+# installs everything; --user-first makes the installing pass the sudo one. Both
+# passes build the same commit in other folders, so their DLLs, PDB and zip are
+# compared.
 #
 # Usage (as root, DIR new): tools/test-in-root.sh [--user-first] RELEASE DIR
 #   e.g. tools/test-in-root.sh trixie /work/roots/trixie
@@ -119,13 +121,16 @@ main() {
     }
 
     status=0
-    pass() { # who
-        local who=$1 verb t0 rc
-        in_root "$who" git -c init.defaultBranch=main -c advice.detachedHead=false clone -q /tmp/tervik.bundle tervik
+    pass() { # who, folder of the clone under the home
+        local who=$1 clone=$2 verb t0 rc
+        local quoted
+        quoted=$(printf '%q' "$clone")
+        in_root "$who" git -c init.defaultBranch=main -c advice.detachedHead=false clone -q /tmp/tervik.bundle "$quoted"
+        say "$who: clone in ~/$clone"
         for verb in test demo; do
             t0=$(date +%s)
             rc=0
-            in_root "$who" "cd tervik && ./run $verb" >"$logs/$who-$verb.log" 2>&1 || rc=$?
+            in_root "$who" "cd $quoted && ./run $verb" >"$logs/$who-$verb.log" 2>&1 || rc=$?
             [ $rc -eq 0 ] || status=1
             say "$who: ./run $verb: exit $rc, $(($(date +%s) - t0)) s"
             grep -E '^[0-9]+% tests passed|^Total Test time|^The following tests FAILED|^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Exception|Not Run)' \
@@ -134,16 +139,17 @@ main() {
         done
         local home=/root
         [ "$who" = root ] || home=/home/$who
-        (cd "$root$home/tervik" && sha256sum build/win32/release/Tervik.dll build/win32/release/Tervik.pdb \
+        (cd "$root$home/$clone" && sha256sum build/win32/release/Tervik.dll build/win32/release/Tervik.pdb \
             build/win32/Tervik.dll dist/*.zip) >"$logs/$who.sha256" 2>&1 || true
     }
 
+    newcomer=$(cat "$source/tools/newcomer-folder")
     if $user_first; then
-        pass "$user"
-        pass root
+        pass "$user" "$newcomer"
+        pass root tervik
     else
-        pass root
-        pass "$user"
+        pass root tervik
+        pass "$user" "$newcomer"
     fi
 
     llvm=$(cat "$source/tools/llvm-version")

@@ -51,13 +51,30 @@ std::string LastErrorText(DWORD error) {
     return "error " + std::to_string(error) + (out.empty() ? "" : " (" + out + ")");
 }
 
-// By characters: in a double-byte code page a second byte can be 0x5C, "\".
-std::string FileNameOf(const std::string& path) {
-    const char* title = path.c_str();
-    for (const char* at = title; *at != '\0'; at = CharNextA(at))
-        if (*at == '\\' || *at == '/')
-            title = at + 1;
-    return title;
+// Split in UTF-16: in a double-byte code page a second byte can be 0x5C, "\".
+std::string FileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(bytes > 0 ? bytes - 1 : 0, '\0');
+    if (bytes > 1)
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+std::wstring ModulePathOf(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 } // namespace quarnhost

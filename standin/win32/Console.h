@@ -28,6 +28,10 @@ std::string Utf8(const wchar_t* text);
 // A UTF-16 text quoted as the transcript quotes 8-bit text, in UTF-8.
 std::string QuoteWide(const wchar_t* text);
 std::string LastErrorText(DWORD error);
-std::string FileNameOf(const std::string& path);
+// The file name at the end of a path, in the system code page as the
+// transcript prints it.
+std::string FileNameOf(const std::wstring& path);
+// A module's whole path, however long.
+std::wstring ModulePathOf(HMODULE module);
 
 } // namespace quarnhost

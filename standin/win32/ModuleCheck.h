@@ -6,6 +6,7 @@
 
 namespace quarnhost {
 
-bool CheckModuleFile(const std::string& path, std::string& error);
+// The error names the path in UTF-8.
+bool CheckModuleFile(const std::wstring& path, std::string& error);
 
 } // namespace quarnhost

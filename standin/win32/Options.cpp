@@ -86,7 +86,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.cancelSave = true;
         } else if (arg == "--overwrite" && value(v) && (v == "yes" || v == "no")) {
             options.overwrite = v == "yes";
-        } else if (arg == "--heightfield" && value(options.heightfieldFile)) {
+        } else if (arg == "--heightfield" && value(v)) {
+            options.heightfieldFile = WideArgument(argc, argv, i);
         } else if (arg == "--no-heightfield") {
             options.noHeightfield = true;
         } else if (arg == "--no-texture") {
@@ -110,7 +111,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--hold" && value(v) && ParseNumber(v.c_str(), n)) {
             options.holdSeconds = n;
         } else if (!arg.empty() && arg[0] != '-' && options.dll.empty()) {
-            options.dll = arg;
+            options.dll = WideArgument(argc, argv, i);
         } else {
             std::fputs(kUsage, stderr);
             return Fatal(kExitUsage, "bad or incomplete option \"" + arg + "\"");

@@ -7,15 +7,16 @@
 
 namespace quarnhost {
 
+// Paths are wide, as given: the 8-bit argv holds only what the code page can.
 struct Options {
-    std::string dll;
+    std::wstring dll;
     std::vector<std::string> run;
     bool quit = false;
     bool answer = false;     // --answer-save or --type-save given
     std::wstring answerText; // typed into the save dialog as it is
     bool cancelSave = false;
     bool overwrite = false;
-    std::string heightfieldFile;
+    std::wstring heightfieldFile;
     bool noHeightfield = false;
     bool noTexture = false;
     std::set<std::string> unflag;

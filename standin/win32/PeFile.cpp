@@ -274,9 +274,9 @@ bool ParseModule(HMODULE module, Image& image, std::string& error) {
     return Parse(r, image, error);
 }
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = _wfopen(path.c_str(), L"rb");
     if (!f)
         return false;
     std::uint8_t buffer[65536];

@@ -53,6 +53,6 @@ bool ReadHeader(const std::vector<std::uint8_t>& bytes, IMAGE_FILE_HEADER& heade
 bool ParseFile(const std::vector<std::uint8_t>& bytes, Image& image, std::string& error);
 bool ParseModule(HMODULE module, Image& image, std::string& error);
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes);
 
 } // namespace pe

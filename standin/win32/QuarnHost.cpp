@@ -10,6 +10,7 @@
 #include "standin/win32/MainWindow.h"
 #include "standin/win32/ModuleCheck.h"
 #include "standin/win32/Options.h"
+#include "standin/win32/PeFile.h"
 #include "standin/win32/Recorders.h"
 
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace quarnhost;
 
@@ -111,9 +113,12 @@ DWORD WINAPI Watchdog(void*) {
 int SetUpProject(standin::Host& host) {
     standin::Map heightfield;
     if (!g_opt.heightfieldFile.empty()) {
-        std::string error;
-        if (!standin::LoadHeightfield(g_opt.heightfieldFile, heightfield, error))
-            return Fatal(kExitUsage, error);
+        std::vector<std::uint8_t> image;
+        std::string error = "cannot be read";
+        if (!pe::ReadFile(g_opt.heightfieldFile, image) ||
+            !standin::LoadHeightfield(image, heightfield, error))
+            return Fatal(kExitUsage,
+                         "heightfield " + Utf8(g_opt.heightfieldFile.c_str()) + ": " + error);
     } else {
         heightfield = standin::GeneratedHeightfield(g_opt.size, g_opt.seed);
     }
@@ -158,18 +163,26 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     const auto address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
     std::string where = Hex(static_cast<unsigned>(address));
     HMODULE module = nullptr;
-    char path[MAX_PATH] = {};
     if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(record.ExceptionAddress), &module) &&
-        GetModuleFileNameA(module, path, sizeof path))
-        where += " (" + FileNameOf(path) + "+" +
+                           static_cast<LPCSTR>(record.ExceptionAddress), &module))
+        where += " (" + FileNameOf(ModulePathOf(module)) + "+" +
                  Hex(static_cast<unsigned>(address - reinterpret_cast<std::uintptr_t>(module))) +
                  ")";
     TerminateProcess(GetCurrentProcess(),
                      Fatal(kExitCrash, "the run crashed: exception " + Hex(record.ExceptionCode) +
                                            " at " + where));
     return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = size ? GetFullPathNameW(path.c_str(), size, &full[0], nullptr) : 0;
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
 }
 
 } // namespace
@@ -207,13 +220,13 @@ int main(int argc, char** argv) {
     if (g_opt.Scripted())
         CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
 
-    // Room for a deep folder in a multi-byte code page: 260 characters can take 780 bytes.
-    char full[3 * MAX_PATH + 1] = {};
-    GetFullPathNameA(g_opt.dll.c_str(), sizeof full, full, nullptr);
+    // By the wide path: a folder or name outside the code page, or a path of
+    // any length, loads as Windows would load it.
+    const std::wstring full = FullPath(g_opt.dll);
     const std::string name = FileNameOf(full);
-    g_plugin = LoadLibraryA(full);
+    g_plugin = LoadLibraryW(full.c_str());
     if (!g_plugin)
-        return Fatal(kExitNotLoadable, std::string(full) + ": LoadLibrary failed with " +
+        return Fatal(kExitNotLoadable, Utf8(full.c_str()) + ": LoadLibrary failed with " +
                                            LastErrorText(GetLastError()));
     Print("load " + standin::Quote(name.c_str()));
     RecordPluginImports(g_plugin);

@@ -4,6 +4,9 @@
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
 # NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED and WORK come from CTest.
 set -u
+# The transcript holds the system code page's bytes: every grep and awk reads
+# it byte by byte, whatever the caller's locale.
+export LC_ALL=C
 name=$1
 shift
 dir="$WORK/$name"
@@ -82,30 +85,24 @@ cjk_folders() { # unix folder, its Windows path, length wanted
     printf '%s' "$rel"
 }
 
-# Text in the system code page as the transcript prints it: backslashes doubled
-# byte by byte, so a second byte 0x5C shows doubled too.
-transcript_bytes() { # UTF-8 text
-    if [ "${TERVIK_LOCALE:-}" = ja_JP.UTF-8 ]; then
-        printf '%s' "$1" | iconv -f UTF-8 -t CP932 | sed 's/\\/\\\\/g'
-    else
-        printf '%s' "$1" | sed 's/\\/\\\\/g'
-    fi
-}
-
-# The system code page as iconv names it.
-charset() {
+# The case's system code page, as iconv names it.
+codepage() {
     case "${TERVIK_LOCALE:-}" in
-    '') echo CP1252 ;;
     ja_JP.UTF-8) echo CP932 ;;
-    *) echo UTF-8 ;;
+    ka_GE.UTF-8) echo UTF-8 ;;
+    *) echo CP1252 ;;
     esac
 }
 
-bytes() { # UTF-8 text: its length in the system code page's bytes
-    # On stderr: a failure here shows as a length the case then refuses.
-    printf '%s' "$1" | iconv -f UTF-8 -t "$(charset)" >"$dir/bytes" ||
-        echo "not in the code page: $1" >&2
-    wc -c <"$dir/bytes"
+# Text in the system code page as the transcript prints it: backslashes doubled
+# byte by byte, so a second byte 0x5C shows doubled too.
+transcript_bytes() { # UTF-8 text
+    printf '%s' "$1" | iconv -f UTF-8 -t "$(codepage)" | sed 's/\\/\\\\/g'
+}
+
+# The length of a text in the system code page's bytes, as an ANSI buffer holds it.
+codepage_bytes() { # UTF-8 text
+    printf '%s' "$1" | iconv -f UTF-8 -t "$(codepage)" | wc -c
 }
 
 expect_status() {
@@ -117,7 +114,8 @@ expect_line() { # a whole line, literally
 }
 
 expect_prefix() { # a line that starts with this text
-    awk -v s="$1" 'index($0, s) == 1 { found = 1 } END { exit !found }' "$out" ||
+    # Through the environment: awk -v would read a backslash as an escape.
+    prefix=$1 awk 'index($0, ENVIRON["prefix"]) == 1 { found = 1 } END { exit !found }' "$out" ||
         fail "no line starting: $1"
 }
 
@@ -294,9 +292,11 @@ texture-save-fails)
     expect_image "$dir/out/f-HM.bmp" 256 256 Grayscale
     ;;
 heightfield-file)
-    # A heightfield from an image: the bitmaps take its size.
-    convert -size 96x64 gradient:black-white -swirl 90 "$dir/hf.png" || fail "cannot make hf.png"
-    export_to hf.bmp --heightfield "$(winpath "$dir/hf.png")"
+    # A heightfield from an image, in a folder outside the code page: the
+    # bitmaps take its size.
+    mkdir "$dir/Рельеф"
+    convert -size 96x64 gradient:black-white -swirl 90 "$dir/Рельеф/hf.png" || fail "cannot make hf.png"
+    export_to hf.bmp --heightfield "$(winpath "$dir/Рельеф/hf.png")"
     expect_status 0
     expect_line 'project: HF 96x64, TX 96x64'
     expect_line 'run "Tervik" = true, result variable (type 3) = 1'
@@ -368,6 +368,8 @@ name.accented)
     e=$'\xe9'
     expect_line "call map.SaveFile(4098, \"${outwin//\\/\\\\}\\\\terr${e}ment-HM.bmp\", 4096, 0, 1) = true"
     expect_line "call map.SaveFile(4099, \"${outwin//\\/\\\\}\\\\terr${e}ment-TX.bmp\", 4097, 0, 1) = true"
+    # No other save: "." must match the byte 0xE9, as it does only when read byte-wise.
+    expect_count '^call map\.SaveFile\(.*\) = true$' 2
     expect_line 'run "Tervik" = true, result variable (type 3) = 1'
     expect_files terrément-HM.bmp terrément-TX.bmp
     expect_image "$dir/out/terrément-HM.bmp" 256 256 Grayscale
@@ -393,17 +395,17 @@ name.bytes.* | cp932.name.bytes.* | cp65001.name.bytes.*)
     [ "${row%-*}" = derived ] && chosen=$((chosen - 3))
     # After "$outwin": a folder of CJK characters where the code page has
     # them, then a file name of "a"s, and ".bmp".
-    rest=$((chosen - $(bytes "$outwin\\") - 4))
+    rest=$((chosen - $(codepage_bytes "$outwin\\") - 4))
     folder=
-    if [ "$(charset)" != CP1252 ]; then
-        wide=$(bytes "$(cjk 1)")
+    if [ "$(codepage)" != CP1252 ]; then
+        wide=$(codepage_bytes "$(cjk 1)")
         k=$(((rest - 2) / wide < 40 ? (rest - 2) / wide : 40))
         folder="$(cjk "$k")\\"
         mkdir -p "$dir/out/$(cjk "$k")"
     fi
-    file=$(printf 'a%.0s' $(seq $((rest - $(bytes "$folder")))))
+    file=$(printf 'a%.0s' $(seq $((rest - $(codepage_bytes "$folder")))))
     path="$outwin\\$folder$file"
-    [ "$(bytes "$path.bmp")" -eq "$chosen" ] || fail "the path is $(bytes "$path.bmp") bytes, not $chosen"
+    [ "$(codepage_bytes "$path.bmp")" -eq "$chosen" ] || fail "the path is $(codepage_bytes "$path.bmp") bytes, not $chosen"
     type_name "$folder$file.bmp"
     expect_status 0
     given=$(LC_ALL=C grep -a -m1 '^call file\.GetFilenameNoExt(' "$out")
@@ -466,16 +468,49 @@ cp932.caption.second-byte-5c)
     done
     ;;
 cp*.caption.deep-folder)
-    # Installed in a folder of 172 characters, more than 260 bytes in the code
-    # page: the caption is still "Tervik".
+    # Installed in folders of more than 260 bytes in the code page, the whole
+    # path under 260 UTF-16 units: an ANSI buffer cannot hold it, a wide one of
+    # MAX_PATH can. Under a name of its own, as "Tervik" is also the caption the
+    # plug-in falls back on.
     folder="$(winpath "$dir")\\"
-    rel=$(cjk_folders "$dir" "$folder" 172)
-    folder+=$rel
-    [ "$(transcript_bytes "$folder" | wc -c)" -gt 260 ] || fail "the folder path is not over 260 bytes"
-    cp "$TERVIK_DLL" "$dir/${rel//\\//}Tervik.dll"
-    host --run About "$folder"Tervik.dll
+    rel=$(cjk_folders "$dir" "" 172)
+    [ "$(codepage_bytes "$rel")" -gt 260 ] || fail "the folders are $(codepage_bytes "$rel") bytes, not over 260"
+    [ "$(chars "$folder${rel}Brennet.dll")" -lt 260 ] || fail "the path is not under 260 characters"
+    cp "$TERVIK_DLL" "$dir/${rel//\\//}Brennet.dll"
+    host --run About "$folder${rel}Brennet.dll"
     expect_status 0
-    expect_prefix 'plug-in box "Tervik" icon=information flags=0x40'
+    expect_line 'load "Brennet.dll"'
+    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40'
+    ;;
+load.outside-code-page)
+    # The host loads by the wide path: a folder and a name the code page cannot
+    # hold. Its load line has the name as an ANSI host would print it; a title
+    # without an exact form gives the built name as the caption.
+    mkdir "$dir/Папка"
+    for row in 'Brennet Brennet.dll Brennet' 'Карта ?????.dll Tervik'; do
+        read -r title loaded caption <<<"$row"
+        cp "$TERVIK_DLL" "$dir/Папка/$title.dll"
+        host --run About "$(winpath "$dir/Папка/$title.dll")"
+        expect_status 0
+        expect_line "load \"$loaded\""
+        expect_prefix "plug-in box \"$caption\" icon=information flags=0x40"
+    done
+    ;;
+caption.long-folder)
+    # Folders of more than 260 UTF-16 units: the module's path outgrows a first
+    # buffer of MAX_PATH.
+    folder="$(winpath "$dir")\\"
+    rel=
+    for part in $(printf 'd%.0s' $(seq 100)) $(printf 'e%.0s' $(seq 100)) $(printf 'f%.0s' $(seq 100)); do
+        rel+="$part\\"
+    done
+    mkdir -p "$dir/${rel//\\//}"
+    [ "$(chars "$rel")" -gt 260 ] || fail "the folders are not over 260 characters"
+    cp "$TERVIK_DLL" "$dir/${rel//\\//}Brennet.dll"
+    host --run About "$folder${rel}Brennet.dll"
+    expect_status 0
+    expect_line 'load "Brennet.dll"'
+    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40'
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.

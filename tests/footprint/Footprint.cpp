@@ -106,7 +106,7 @@ bool FirstLoad(Plugin& plugin, standin::Host& host, Figures& f) {
         f.boundary = Boundary(host);
     plugin.Unload();
     host.ClearRecords();
-    f.unloads = GetModuleHandleA(plugin.Path().c_str()) == nullptr;
+    f.unloads = GetModuleHandleW(plugin.Path().c_str()) == nullptr;
     return ok;
 }
 
@@ -227,9 +227,9 @@ std::string Fixed(double value, int decimals) {
     return text;
 }
 
-std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string FileName(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return Utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
 }
 
 void Row(const std::string& label, const std::string& a, const std::string& b,
@@ -290,25 +290,25 @@ int PrintUsage() {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     bool check = false;
     int cycles = 2000, exports = 500, rounds = 300;
     double slowDown = 0;
-    std::vector<std::string> dlls;
+    std::vector<std::wstring> dlls;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        const std::wstring arg = argv[i];
         const bool valued = i + 1 < argc;
-        if (arg == "--check")
+        if (arg == L"--check")
             check = true;
-        else if (arg == "--cycles" && valued)
-            cycles = std::atoi(argv[++i]);
-        else if (arg == "--exports" && valued)
-            exports = std::atoi(argv[++i]);
-        else if (arg == "--rounds" && valued)
-            rounds = std::atoi(argv[++i]);
-        else if (arg == "--slow-down" && valued)
-            slowDown = std::atof(argv[++i]);
-        else if (arg.rfind("--", 0) == 0)
+        else if (arg == L"--cycles" && valued)
+            cycles = _wtoi(argv[++i]);
+        else if (arg == L"--exports" && valued)
+            exports = _wtoi(argv[++i]);
+        else if (arg == L"--rounds" && valued)
+            rounds = _wtoi(argv[++i]);
+        else if (arg == L"--slow-down" && valued)
+            slowDown = _wtof(argv[++i]);
+        else if (arg.rfind(L"--", 0) == 0)
             return PrintUsage();
         else
             dlls.push_back(WinePath(arg));
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
     for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
         if (!FirstLoad(*plugin, host, *f)) {
             std::fprintf(stderr, "footprint: %s does not load and initialise\n",
-                         plugin->Path().c_str());
+                         Utf8(plugin->Path()).c_str());
             return 2;
         }
     // The cycles first: a DLL that leaks a TLS slot per load leaves the other

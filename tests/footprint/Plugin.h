@@ -13,10 +13,10 @@ namespace footprint {
 
 class Plugin {
   public:
-    explicit Plugin(const std::string& path) : path_(path) {}
+    explicit Plugin(const std::wstring& path) : path_(path) {}
 
     bool Load() {
-        module_ = LoadLibraryA(path_.c_str());
+        module_ = LoadLibraryW(path_.c_str());
         if (!module_)
             return false;
         init_ = ExportAs<ExtInitPluginFn>(GetProcAddress(module_, "ExtInitPlugin"));
@@ -35,18 +35,18 @@ class Plugin {
         host.ClearRecords();
         return ok;
     }
-    const std::string& Path() const { return path_; }
+    const std::wstring& Path() const { return path_; }
 
   private:
-    std::string path_;
+    std::wstring path_;
     HMODULE module_ = nullptr;
     ExtInitPluginFn init_ = nullptr;
     ExtCommandFn tervik_ = nullptr;
 };
 
-inline long FileSize(const std::string& path) {
+inline long FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
         return -1;
     return static_cast<long>(data.nFileSizeLow);
 }

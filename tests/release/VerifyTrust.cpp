@@ -8,17 +8,15 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
+// wmain: the path arrives whole, wherever the file lies.
+int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: VerifyTrust FILE\n");
         return 2;
     }
-    wchar_t path[MAX_PATH] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, argv[1], -1, path, MAX_PATH))
-        return 2;
     WINTRUST_FILE_INFO file = {};
     file.cbStruct = sizeof file;
-    file.pcwszFilePath = path;
+    file.pcwszFilePath = argv[1];
     WINTRUST_DATA data = {};
     data.cbStruct = sizeof data;
     data.dwUIChoice = WTD_UI_NONE;

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string g_dll; // Windows path of the product
+std::wstring g_dll; // Windows path of the product
 
 constexpr HostHandle kNone = HostHandle::None;
 
@@ -41,9 +41,9 @@ template <typename Fn> Fn Find(HMODULE module, const char* name) {
     return ExportAs<Fn>(GetProcAddress(module, name));
 }
 
-Plugin Load(const std::string& path) {
+Plugin Load(const std::wstring& path) {
     Plugin p;
-    p.module = LoadLibraryA(path.c_str());
+    p.module = LoadLibraryW(path.c_str());
     if (!p.module)
         return p;
     boxes::Watch(p.module);
@@ -82,12 +82,12 @@ HWND ActiveWindow(const char* title) {
 }
 
 // The FileVersion string of a module's version resource; empty if it has none.
-std::string ResourceVersion(const std::string& path) {
+std::string ResourceVersion(const std::wstring& path) {
     DWORD ignored = 0;
-    std::vector<char> block(GetFileVersionInfoSizeA(path.c_str(), &ignored));
+    std::vector<char> block(GetFileVersionInfoSizeW(path.c_str(), &ignored));
     char* text = nullptr;
     UINT length = 0;
-    if (block.empty() || !GetFileVersionInfoA(path.c_str(), 0, block.size(), block.data()) ||
+    if (block.empty() || !GetFileVersionInfoW(path.c_str(), 0, block.size(), block.data()) ||
         !VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\FileVersion",
                         reinterpret_cast<void**>(&text), &length))
         return "";
@@ -288,10 +288,10 @@ TEST(Prefix, SystemCodePageIsWindows1252) {
 }
 
 TEST(Frame, CaptionFollowsTheFileNameOfARenamedCopy) {
-    char folder[MAX_PATH] = {};
-    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
-    const std::string copy = std::string(folder) + "Renamed.dll";
-    ASSERT_TRUE(CopyFileA(g_dll.c_str(), copy.c_str(), FALSE)) << copy;
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring copy = std::wstring(folder) + L"Renamed.dll";
+    ASSERT_TRUE(CopyFileW(g_dll.c_str(), copy.c_str(), FALSE)) << copy;
     {
         boxes::Answerer answerer;
         Plugin plugin = Load(copy);
@@ -306,7 +306,7 @@ TEST(Frame, CaptionFollowsTheFileNameOfARenamedCopy) {
         ExpectShownAsAsked(taken);
         FreeLibrary(plugin.module);
     }
-    DeleteFileA(copy.c_str());
+    DeleteFileW(copy.c_str());
 }
 
 class Owner : public Tervik {
@@ -437,15 +437,15 @@ TEST_F(Tervik, UnloadsAfterShowingItsBoxes) {
 
     ASSERT_TRUE(FreeLibrary(plugin.module));
     plugin.module = nullptr;
-    EXPECT_EQ(GetModuleHandleA(g_dll.c_str()), nullptr) << "still loaded after FreeLibrary";
+    EXPECT_EQ(GetModuleHandleW(g_dll.c_str()), nullptr) << "still loaded after FreeLibrary";
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s Tervik.dll\n", argv[0]);
+        std::fprintf(stderr, "usage: tervik_dll_test Tervik.dll\n");
         return 2;
     }
     g_dll = WinePath(argv[1]);

@@ -15,10 +15,10 @@
 
 namespace {
 
-std::string g_dll;      // the product
-std::string g_careless; // a DLL linked the wrong way on purpose
+std::wstring g_dll;      // the product
+std::wstring g_careless; // a DLL linked the wrong way on purpose
 
-pe::Image ReadImage(const std::string& path, std::size_t& size) {
+pe::Image ReadImage(const std::wstring& path, std::size_t& size) {
     std::vector<std::uint8_t> bytes;
     pe::Image image;
     std::string error;
@@ -34,7 +34,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
 
 TEST(Boundary, TerviksHeadersExportsAndImportsAreExact) {
     std::size_t size = 0;
-    const pe::Image image = ReadImage(WinePath(g_dll), size);
+    const pe::Image image = ReadImage(g_dll, size);
     EXPECT_EQ(image.exports.size(), 4u);
     EXPECT_FALSE(image.imports.empty()); // a reader that finds nothing would pass the next check
     for (const std::string& difference : pe::BoundaryDifferences(image, size))
@@ -43,7 +43,7 @@ TEST(Boundary, TerviksHeadersExportsAndImportsAreExact) {
 
 TEST(Boundary, ACarelessBuildFailsTheCheckForEachFault) {
     std::size_t size = 0;
-    const pe::Image image = ReadImage(WinePath(g_careless), size);
+    const pe::Image image = ReadImage(g_careless, size);
     const std::vector<std::string> found = pe::BoundaryDifferences(image, size);
     std::string all;
     for (const std::string& line : found)
@@ -64,7 +64,7 @@ TEST(Boundary, ACarelessBuildFailsTheCheckForEachFault) {
 
 TEST(Boundary, DamagedBytesAreRefusedNotMisread) {
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(pe::ReadFile(WinePath(g_dll), bytes));
+    ASSERT_TRUE(pe::ReadFile(g_dll, bytes));
     pe::Image image;
     std::string error;
     const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 0x200);
@@ -79,19 +79,19 @@ struct Version {
     bool ok = false;
 };
 
-Version ReadVersion(const std::string& path) {
+Version ReadVersion(const std::wstring& path) {
     Version v;
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     if (size == 0)
         return v;
     v.block.resize(size);
-    v.ok = GetFileVersionInfoA(path.c_str(), 0, size, v.block.data()) != FALSE;
+    v.ok = GetFileVersionInfoW(path.c_str(), 0, size, v.block.data()) != FALSE;
     return v;
 }
 
 TEST(VersionResource, FixedVersionsAndTranslation) {
-    Version v = ReadVersion(WinePath(g_dll));
+    Version v = ReadVersion(g_dll);
     ASSERT_TRUE(v.ok) << "no version resource";
 
     VS_FIXEDFILEINFO* fixed = nullptr;
@@ -117,7 +117,7 @@ TEST(VersionResource, FixedVersionsAndTranslation) {
 }
 
 TEST(VersionResource, StringTable) {
-    Version v = ReadVersion(WinePath(g_dll));
+    Version v = ReadVersion(g_dll);
     ASSERT_TRUE(v.ok) << "no version resource";
     const struct {
         const char* key;
@@ -142,13 +142,13 @@ TEST(VersionResource, StringTable) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s Tervik.dll Careless.dll\n", argv[0]);
+        std::fprintf(stderr, "usage: tervik_file_test Tervik.dll Careless.dll\n");
         return 2;
     }
-    g_dll = argv[1];
-    g_careless = argv[2];
+    g_dll = WinePath(argv[1]);
+    g_careless = WinePath(argv[2]);
     return RUN_ALL_TESTS();
 }
