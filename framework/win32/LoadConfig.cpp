@@ -4,6 +4,7 @@
 // IMAGE_LOAD_CONFIG_DIRECTORY32 up to the long-jump table, 0x78 bytes.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -29,14 +30,7 @@ namespace {
 
 struct LoadConfig32 {
     DWORD size;
-    DWORD timeDateStamp;
-    WORD majorVersion, minorVersion;
-    DWORD globalFlagsClear, globalFlagsSet, criticalSectionDefaultTimeout;
-    DWORD deCommitFreeBlockThreshold, deCommitTotalFreeThreshold;
-    DWORD lockPrefixTable, maximumAllocationSize, virtualMemoryThreshold;
-    DWORD processHeapFlags, processAffinityMask;
-    WORD csdVersion, dependentLoadFlags;
-    DWORD editList;
+    DWORD upToEditList[14]; // from TimeDateStamp: process-wide settings, a DLL's are 0
     const void* securityCookie;
     const void* seHandlerTable; // none: the image is NO_SEH
     const void* seHandlerCount;
@@ -51,28 +45,14 @@ struct LoadConfig32 {
     const void* guardLongJumpTargetTable;
     const void* guardLongJumpTargetCount;
 };
-static_assert(sizeof(LoadConfig32) == 0x78, "the layout Windows reads");
+static_assert(sizeof(LoadConfig32) == 0x78 && offsetof(LoadConfig32, securityCookie) == 0x3C,
+              "the layout Windows reads");
 
 } // namespace
 
 extern "C" __attribute__((used)) const LoadConfig32 _load_config_used = {
     sizeof(LoadConfig32),
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
+    {},
     &__stack_chk_guard,
     nullptr,
     nullptr,
