@@ -32,10 +32,10 @@ std::uintptr_t __stack_chk_guard = kUnseeded;
 namespace fw {
 
 // What MSVC's start-up mixes: time, the process and thread, the performance
-// counter, and a stack address, which ASLR moves.
+// counter, and a stack address, which ASLR moves. Mixed in even where the
+// loader seeded the guard: Wine's loader seeds from the tick count and the
+// process ID alone, and gave two processes the same guard.
 __attribute__((no_stack_protector, noinline)) void SeedStackGuard() {
-    if (__stack_chk_guard != kUnseeded)
-        return;
     FILETIME time = {};
     GetSystemTimeAsFileTime(&time);
     LARGE_INTEGER counter = {};
@@ -44,6 +44,7 @@ __attribute__((no_stack_protector, noinline)) void SeedStackGuard() {
     seed ^= GetCurrentProcessId() ^ GetCurrentThreadId() ^ GetTickCount();
     seed ^= counter.LowPart ^ static_cast<std::uintptr_t>(counter.HighPart);
     seed ^= reinterpret_cast<std::uintptr_t>(&seed);
+    seed ^= __stack_chk_guard;
     if (seed == kUnseeded || seed == 0)
         seed = ~kUnseeded;
     __stack_chk_guard = seed;

@@ -199,11 +199,13 @@ TEST(StackGuard, GuardDiffersBetweenProcessesAndIsNeverTheDefault) {
 }
 
 // Mapped without DllMain: only a loader that reads the load config seeds it.
+// Whether two processes differ then is the loader's entropy (Wine's repeats),
+// not the DLL's.
 TEST(StackGuard, GuardIsSeededByTheLoaderBeforeDllMain) {
     std::uint32_t guards[2] = {};
     GuardsOfTwoProcesses("--print-mapped-guard", guards);
-    EXPECT_NE(guards[0], kUnseeded);
-    EXPECT_NE(guards[0], guards[1]);
+    for (std::uint32_t guard : guards)
+        EXPECT_NE(guard, kUnseeded);
 }
 
 } // namespace
