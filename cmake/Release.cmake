@@ -34,6 +34,15 @@ ExternalProject_Add_Step(tervik_release floor
     ALWAYS ON
     BYPRODUCTS ${TERVIK_RELEASE_DIR}/tests/footprint/Floor.dll)
 ExternalProject_Add_StepTargets(tervik_release floor)
+# The plug-in that overruns its stack, for the Wine tests only: out of the
+# release's own steps, so the demo does not build it.
+ExternalProject_Add_Step(tervik_release overrun
+    COMMAND ${CMAKE_COMMAND} --build ${TERVIK_RELEASE_DIR} --target hardening_overrun
+    DEPENDEES build
+    ALWAYS ON
+    EXCLUDE_FROM_MAIN ON
+    BYPRODUCTS ${TERVIK_RELEASE_DIR}/tests/hardening/Overrun.dll)
+ExternalProject_Add_StepTargets(tervik_release overrun)
 
 # Each Wine test of the DLL runs once for each compiler's DLL.
 set(TERVIK_COMPILERS gcc clang)

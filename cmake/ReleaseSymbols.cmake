@@ -8,6 +8,7 @@ target_link_options(Tervik PRIVATE -g -Wl,--pdb=Tervik.pdb
 find_program(TERVIK_LLVM_STRIP llvm-strip-${TERVIK_LLVM_VERSION} REQUIRED)
 add_custom_command(TARGET Tervik POST_BUILD
     COMMAND ${TERVIK_LLVM_STRIP} --strip-debug $<TARGET_FILE:Tervik>
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/pe-xp-load-config.sh $<TARGET_FILE:Tervik>
     COMMAND sh ${CMAKE_SOURCE_DIR}/tools/pe-checksum.sh $<TARGET_FILE:Tervik>
     VERBATIM)
 set_property(TARGET Tervik APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${CMAKE_BINARY_DIR}/Tervik.pdb)

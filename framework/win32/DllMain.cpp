@@ -1,14 +1,19 @@
 // The loader's attach and detach notifications drive the module's start-up
 // and tear-down; the run-time has built the static objects before attach and
 // destroys them after detach. Attach runs under the loader lock, so it only
-// remembers the module and the thread. Thread notifications are left on: the
-// run-time's start-up code gives every module a TLS directory, and the loader
-// refuses DisableThreadLibraryCalls to such a module.
+// seeds the stack guard and remembers the module and the thread. Thread
+// notifications are left on: the run-time's start-up code gives every module a
+// TLS directory, and the loader refuses DisableThreadLibraryCalls to such a
+// module.
 #include "framework/Framework.h"
+#include "framework/win32/StackGuard.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+// No canary here: this frame is live while the guard changes.
+extern "C" __attribute__((no_stack_protector)) BOOL WINAPI DllMain(HINSTANCE module, DWORD reason,
+                                                                   LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
+        fw::SeedStackGuard();
         return fw::ModuleAttach(module) ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
         fw::ModuleDetach();

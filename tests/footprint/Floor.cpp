@@ -1,6 +1,7 @@
 // The least a plug-in with Tervik's boundary can cost its host: it binds the
 // same host names, registers the same two commands and shows the same save
 // dialog, and does nothing else. Tervik's footprint is measured against it.
+#include "framework/win32/StackGuard.h"
 #include "hostapi/Boundary.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostTypes.h"
@@ -24,6 +25,14 @@ template <HostFn F> HostFnPtr<F> Bound() {
 }
 
 } // namespace
+
+// Attach seeds the stack guard, as Tervik's does.
+extern "C" __attribute__((no_stack_protector)) BOOL WINAPI DllMain(HINSTANCE, DWORD reason,
+                                                                   LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH)
+        fw::SeedStackGuard();
+    return TRUE;
+}
 
 extern "C" HostBool HOSTCALL ExtInitPlugin(HostLookupFn lookup, HostHandle id) {
     if (!lookup || id == HostHandle::None)

@@ -2,11 +2,15 @@
 // heap block, never given back. Shows the footprint check can fail.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
+namespace {
+
+// Built by the run-time on every load; the floor's DllMain stays the floor's.
+struct Leak {
+    Leak() {
         TlsAlloc();
         CreateEventA(nullptr, TRUE, FALSE, nullptr);
         HeapAlloc(GetProcessHeap(), 0, 256);
     }
-    return TRUE;
-}
+} g_leak;
+
+} // namespace

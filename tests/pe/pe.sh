@@ -1,16 +1,33 @@
 #!/bin/bash
 # What a built DLL is, read from the file by llvm-readobj: header versions and
-# flags, the data directories it has, its sections, every import and export,
-# set against a pinned list. A new import or section, or a linker's default
+# flags, the data directories it has, its load config, its sections, every
+# import and export, set against a pinned list. A new import or section, or a linker's default
 # version back, is a difference someone has to look at and accept.
 #   pe.sh LLVM-READOBJ DLL EXPECTED
 set -euo pipefail
 readobj=$1 dll=$2 expected=$3
 
 facts() {
-    "$readobj" --file-headers --sections --coff-imports --coff-exports "$dll" | awk '
+    "$readobj" --file-headers --sections --coff-load-config --coff-imports --coff-exports "$dll" | awk '
         function flags(prefix, list) { sub(/ +$/, "", list); print prefix ":" list }
+        # mawk has no strtonum.
+        function num(text,    i, n) {
+            if (text !~ /^0x/) return text + 0
+            text = tolower(substr(text, 3))
+            for (i = 1; i <= length(text); i++) n = n * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+            return n
+        }
+        # The section that holds a virtual address, and where in the file it is.
+        function place(va,    i, rva) {
+            rva = num(va) - base
+            for (i = 1; i <= count; i++)
+                if (rva >= sva[i] && rva < sva[i] + ssize[i])
+                    return sname[i] " " (rva - sva[i] + sraw[i])
+            return "nowhere"
+        }
         /^ImageFileHeader/ { block = "file" }
+        /^  ImageBase:/ { base = num($2) }
+        /^    LoadConfigTableSize:/ && $2 != "0x0" { print "load config directory size: " $2 }
         /^ImageOptionalHeader/ { block = "optional" }
         /^  Section \{/ { block = "section" }
         /^Import \{/ { block = "import" }
@@ -30,8 +47,21 @@ facts() {
         /^    [A-Za-z]+RVA:/ && block == "optional" { rva = $2; dir = $1; sub(/RVA:$/, "", dir) }
         /^    [A-Za-z]+Size:/ && block == "optional" && rva != "0x0" { directories = directories " " dir; rva = "0x0" }
         /^  \}/ && block == "optional" { print "data directories:" directories; block = "" }
-        block == "section" && /^    Name:/ { section = $2 }
+        block == "section" && /^    Name:/ { section = $2; sname[++count] = $2 }
+        block == "section" && /^    VirtualSize:/ { ssize[count] = num($2) }
+        block == "section" && /^    VirtualAddress:/ { sva[count] = num($2) }
+        block == "section" && /^    PointerToRawData:/ { sraw[count] = num($2) }
         block == "section" && /^    Characteristics \[/ { c = $3; gsub(/[()]/, "", c); print "section: " section " " c; block = "" }
+        /^LoadConfig \[/ { block = "config" }
+        block == "config" && /^  Size:/ { print "load config size: " $2 }
+        # Where the cookie is, and (below) what the file holds there.
+        block == "config" && /^  SecurityCookie:/ { print "load config SecurityCookie: " ($2 == "0x0" ? "none" : "@ " place($2)) }
+        block == "config" && /^  SEHandler(Table|Count):/ { print "load config " $1 " " $2 }
+        block == "config" && /^  GuardCFCheckFunction:/ { split(place($2), at, " "); print "load config GuardCFCheckFunction: " ($2 == "0x0" ? "none" : "in " at[1]) }
+        block == "config" && /^  GuardCFFunctionCount:/ { print "load config GuardCFFunctionCount: " $2 }
+        block == "config" && /^  GuardFlags \[/ { collect = "load config GuardFlags"; list = "" }
+        collect != "" && /^    CF_/ { list = list " " $1 }
+        block == "config" && /^\]/ { block = "" }
         block == "import" && /^  Name:/ { from = $2 }
         block == "import" && /^  Symbol:/ { print "import: " from " " $2 }
         block == "export" && /^  Ordinal:/ { ordinal = $2 }
@@ -50,7 +80,22 @@ pinned() {
         { print }' "$expected"
 }
 
-actual=$(facts)
+# A placed address becomes its section and the four bytes the file holds there,
+# which for the cookie is the value a loader looks for before it seeds it.
+placed() {
+    local line section offset
+    while IFS= read -r line; do
+        if [[ $line =~ ^(.*)\ @\ ([^ ]+)\ ([0-9]+)$ ]]; then
+            section=${BASH_REMATCH[2]} offset=${BASH_REMATCH[3]}
+            printf '%s holds 0x%08X in %s\n' "${BASH_REMATCH[1]}" \
+                "$(od -An -v -j "$offset" -N 4 -tu4 "$dll" | tr -d ' ')" "$section"
+        else
+            printf '%s\n' "$line"
+        fi
+    done
+}
+
+actual=$(facts | placed)
 if [ -z "$actual" ]; then
     echo "pe.sh: nothing read from $dll" >&2
     exit 1

@@ -1,0 +1,26 @@
+# What a review of an in-process DLL reads first, for every Windows module that
+# links tervik_hardening: Tervik.dll and, through its link libraries, the floor.
+# - NO_SEH: the DLL registers no SEH handler, and a SafeSEH table cannot be
+#   linked (the start-up objects, the resource and the import stubs lack one).
+# - Stack canaries, with the DLL's own guard and failure handler (StackGuard),
+#   not libssp: -fstack-protector-strong on compiling only, as gcc's driver
+#   would add libssp to a link that names it.
+# - No auto-import: a change that would need the pseudo-relocation run-time
+#   fails to link, and that run-time is replaced by an empty one (PseudoRelocs).
+#   Not --disable-runtime-pseudo-reloc: GNU ld then takes a linker script that
+#   puts .rdata into .data.
+# - No CET flag: Windows has no shadow stacks for 32-bit processes.
+add_library(tervik_hardening INTERFACE)
+target_sources(tervik_hardening INTERFACE
+    ${CMAKE_SOURCE_DIR}/framework/win32/StackGuard.cpp
+    ${CMAKE_SOURCE_DIR}/framework/win32/PseudoRelocs.cpp)
+target_compile_options(tervik_hardening INTERFACE -fstack-protector-strong)
+target_link_options(tervik_hardening INTERFACE -Wl,--no-seh -Wl,--disable-auto-import)
+# Control Flow Guard and the load config that carries it and the guard's
+# address, from clang and lld only: GCC has no CFG, and GNU ld writes no load
+# config.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_sources(tervik_hardening INTERFACE ${CMAKE_SOURCE_DIR}/framework/win32/LoadConfig.cpp)
+    target_compile_options(tervik_hardening INTERFACE -mguard=cf)
+    target_link_options(tervik_hardening INTERFACE -mguard=cf)
+endif()

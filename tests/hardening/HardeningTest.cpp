@@ -1,0 +1,232 @@
+// The stack guard of a built DLL at run time, each case in processes of its
+// own: a smashed canary ends the host at once with STATUS_STACK_BUFFER_OVERRUN,
+// and the guard holds another value in every process.
+//   hardening_test --overrun QuarnHost.exe Overrun.dll  (StackGuard.AnOverrun*)
+//   hardening_test --guard DLL                          (StackGuard.Guard*)
+#include "tests/wine/WinePath.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kStackBufferOverrun = 0xC0000409;
+constexpr std::uint32_t kUnseeded = 0xBB40E64E;
+
+std::string g_self, g_host, g_overrun, g_dll;
+
+struct Handle {
+    HANDLE h = nullptr;
+    ~Handle() {
+        if (h)
+            CloseHandle(h);
+    }
+};
+
+struct Finished {
+    DWORD exitCode = 0;
+    DWORD milliseconds = 0;
+    std::string output;
+};
+
+// Runs a command line to its end (at most a minute), its output collected.
+bool RunProcess(const std::string& commandLine, Finished& run) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    Handle read, write;
+    if (!CreatePipe(&read.h, &write.h, &inherit, 0))
+        return false;
+    SetHandleInformation(read.h, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write.h;
+    startup.hStdError = write.h;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    const DWORD start = GetTickCount();
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    Handle child{process.hProcess}, thread{process.hThread};
+    CloseHandle(write.h);
+    write.h = nullptr;
+    char chunk[512];
+    DWORD got = 0;
+    while (ReadFile(read.h, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        run.output.append(chunk, got);
+    if (WaitForSingleObject(child.h, 60000) != WAIT_OBJECT_0) {
+        TerminateProcess(child.h, 1);
+        return false;
+    }
+    run.milliseconds = GetTickCount() - start;
+    return GetExitCodeProcess(child.h, &run.exitCode) != 0;
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+template <typename T> bool ReadAt(const std::vector<std::uint8_t>& bytes, std::size_t at, T& out) {
+    if (at > bytes.size() || bytes.size() - at < sizeof out)
+        return false;
+    std::memcpy(&out, bytes.data() + at, sizeof out);
+    return true;
+}
+
+// Where the guard is, read from the file: the one DWORD of a writable section
+// that holds the unseeded value. Where the image has a load config, its
+// SecurityCookie must name that same place.
+bool FindGuard(const std::vector<std::uint8_t>& bytes, std::uint32_t& rva, std::string& error) {
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS32 nt;
+    if (!ReadAt(bytes, 0, dos) || !ReadAt(bytes, dos.e_lfanew, nt) ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        error = "not a 32-bit image";
+        return false;
+    }
+    const std::size_t first = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                              nt.FileHeader.SizeOfOptionalHeader;
+    std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        if (!ReadAt(bytes, first + i * sizeof(IMAGE_SECTION_HEADER), sections[i])) {
+            error = "section table cut short";
+            return false;
+        }
+    int found = 0;
+    for (const IMAGE_SECTION_HEADER& section : sections) {
+        if (!(section.Characteristics & IMAGE_SCN_MEM_WRITE))
+            continue;
+        const std::uint32_t size = std::min(section.SizeOfRawData, section.Misc.VirtualSize);
+        for (std::uint32_t at = 0; at + 4 <= size; at += 4) {
+            std::uint32_t value = 0;
+            if (ReadAt(bytes, section.PointerToRawData + at, value) && value == kUnseeded) {
+                rva = section.VirtualAddress + at;
+                ++found;
+            }
+        }
+    }
+    if (found != 1) {
+        error = std::to_string(found) + " writable DWORDs hold the unseeded value, not one";
+        return false;
+    }
+    const IMAGE_DATA_DIRECTORY& config =
+        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG];
+    if (config.VirtualAddress == 0)
+        return true;
+    for (const IMAGE_SECTION_HEADER& section : sections) {
+        const std::uint32_t offset = config.VirtualAddress - section.VirtualAddress;
+        if (config.VirtualAddress < section.VirtualAddress || offset >= section.SizeOfRawData)
+            continue;
+        IMAGE_LOAD_CONFIG_DIRECTORY32 loadConfig;
+        if (!ReadAt(bytes, section.PointerToRawData + offset, loadConfig)) {
+            error = "load config cut short";
+            return false;
+        }
+        if (loadConfig.SecurityCookie - nt.OptionalHeader.ImageBase != rva) {
+            error = "the load config's SecurityCookie names another place than the guard";
+            return false;
+        }
+        return true;
+    }
+    error = "load config outside every section";
+    return false;
+}
+
+// The child's side: load the DLL as a host would (or only map it, so that
+// DllMain does not run), print the guard, and unload.
+int PrintGuard(const std::string& dll, bool runDllMain) {
+    std::vector<std::uint8_t> bytes;
+    FILE* file = std::fopen(dll.c_str(), "rb");
+    if (!file)
+        return std::fprintf(stderr, "cannot open %s\n", dll.c_str()), 2;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(file);
+    std::uint32_t rva = 0;
+    std::string error;
+    if (!FindGuard(bytes, rva, error))
+        return std::fprintf(stderr, "%s: %s\n", dll.c_str(), error.c_str()), 2;
+    HMODULE module =
+        LoadLibraryExA(dll.c_str(), nullptr, runDllMain ? 0 : DONT_RESOLVE_DLL_REFERENCES);
+    if (!module)
+        return std::fprintf(stderr, "cannot load %s: %lu\n", dll.c_str(), GetLastError()), 2;
+    std::uint32_t guard = 0;
+    std::memcpy(&guard, reinterpret_cast<const std::uint8_t*>(module) + rva, sizeof guard);
+    std::printf("guard 0x%08X\n", guard);
+    FreeLibrary(module);
+    return 0;
+}
+
+// The guard of g_dll as two processes see it.
+void GuardsOfTwoProcesses(const char* mode, std::uint32_t (&guards)[2]) {
+    for (std::uint32_t& guard : guards) {
+        Finished run;
+        ASSERT_TRUE(RunProcess(Quoted(g_self) + " " + mode + " " + Quoted(WinePath(g_dll)), run));
+        ASSERT_EQ(run.exitCode, 0u) << run.output;
+        ASSERT_EQ(std::sscanf(run.output.c_str(), "guard 0x%X", &guard), 1) << run.output;
+    }
+}
+
+TEST(StackGuard, AnOverrunEndsTheHostAtOnceWithStackBufferOverrun) {
+    Finished run;
+    ASSERT_TRUE(RunProcess(
+        Quoted(WinePath(g_host)) + " --run Overrun " + Quoted(WinePath(g_overrun)), run));
+    // The host's own crash report (exit 7) would mean an exception reached it.
+    EXPECT_EQ(run.exitCode, kStackBufferOverrun)
+        << "exit code 0x" << std::hex << run.exitCode << ", host said:\n"
+        << run.output;
+    EXPECT_EQ(run.output.find("crashed"), std::string::npos) << run.output;
+    EXPECT_LT(run.milliseconds, 10000u) << "not at once";
+}
+
+TEST(StackGuard, GuardDiffersBetweenProcessesAndIsNeverTheDefault) {
+    std::uint32_t guards[2] = {};
+    GuardsOfTwoProcesses("--print-guard", guards);
+    for (std::uint32_t guard : guards) {
+        EXPECT_NE(guard, kUnseeded);
+        EXPECT_NE(guard, 0u);
+    }
+    EXPECT_NE(guards[0], guards[1]);
+}
+
+// Mapped without DllMain: only a loader that reads the load config seeds it.
+// Whether two processes differ then is the loader's entropy (Wine's repeats),
+// not the DLL's.
+TEST(StackGuard, GuardIsSeededByTheLoaderBeforeDllMain) {
+    std::uint32_t guards[2] = {};
+    GuardsOfTwoProcesses("--print-mapped-guard", guards);
+    for (std::uint32_t guard : guards)
+        EXPECT_NE(guard, kUnseeded);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && (std::strcmp(argv[1], "--print-guard") == 0 ||
+                      std::strcmp(argv[1], "--print-mapped-guard") == 0))
+        return PrintGuard(argv[2], std::strcmp(argv[1], "--print-guard") == 0);
+    testing::InitGoogleTest(&argc, argv);
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    g_self = self;
+    if (argc == 4 && std::strcmp(argv[1], "--overrun") == 0) {
+        g_host = argv[2];
+        g_overrun = argv[3];
+    } else if (argc == 3 && std::strcmp(argv[1], "--guard") == 0) {
+        g_dll = argv[2];
+    } else {
+        std::fprintf(stderr, "usage: %s --overrun QuarnHost.exe Overrun.dll | --guard DLL\n",
+                     argv[0]);
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}
