@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ namespace {
 constexpr DWORD kStackBufferOverrun = 0xC0000409;
 constexpr std::uint32_t kUnseeded = 0xBB40E64E;
 
-std::string g_self, g_host, g_overrun, g_dll;
+// Windows paths, taken wide: whole wherever the checkout is.
+std::wstring g_self, g_host, g_overrun, g_dll;
 
 struct Handle {
     HANDLE h = nullptr;
@@ -38,22 +40,22 @@ struct Finished {
 };
 
 // Runs a command line to its end (at most a minute), its output collected.
-bool RunProcess(const std::string& commandLine, Finished& run) {
+bool RunProcess(const std::wstring& commandLine, Finished& run) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     Handle read, write;
     if (!CreatePipe(&read.h, &write.h, &inherit, 0))
         return false;
     SetHandleInformation(read.h, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = write.h;
     startup.hStdError = write.h;
     PROCESS_INFORMATION process = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
     const DWORD start = GetTickCount();
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &process))
         return false;
     Handle child{process.hProcess}, thread{process.hThread};
@@ -71,8 +73,8 @@ bool RunProcess(const std::string& commandLine, Finished& run) {
     return GetExitCodeProcess(child.h, &run.exitCode) != 0;
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+std::wstring Quoted(const std::wstring& text) {
+    return L"\"" + text + L"\"";
 }
 
 template <typename T> bool ReadAt(const std::vector<std::uint8_t>& bytes, std::size_t at, T& out) {
@@ -143,22 +145,22 @@ bool FindGuard(const std::vector<std::uint8_t>& bytes, std::uint32_t& rva, std::
 
 // The child's side: load the DLL as a host would (or only map it, so that
 // DllMain does not run), print the guard, and unload.
-int PrintGuard(const std::string& dll, bool runDllMain) {
+int PrintGuard(const std::wstring& dll, bool runDllMain) {
     std::vector<std::uint8_t> bytes;
-    FILE* file = std::fopen(dll.c_str(), "rb");
+    FILE* file = _wfopen(dll.c_str(), L"rb");
     if (!file)
-        return std::fprintf(stderr, "cannot open %s\n", dll.c_str()), 2;
+        return std::fprintf(stderr, "cannot open %ls\n", dll.c_str()), 2;
     for (int c; (c = std::fgetc(file)) != EOF;)
         bytes.push_back(static_cast<std::uint8_t>(c));
     std::fclose(file);
     std::uint32_t rva = 0;
     std::string error;
     if (!FindGuard(bytes, rva, error))
-        return std::fprintf(stderr, "%s: %s\n", dll.c_str(), error.c_str()), 2;
+        return std::fprintf(stderr, "%ls: %s\n", dll.c_str(), error.c_str()), 2;
     HMODULE module =
-        LoadLibraryExA(dll.c_str(), nullptr, runDllMain ? 0 : DONT_RESOLVE_DLL_REFERENCES);
+        LoadLibraryExW(dll.c_str(), nullptr, runDllMain ? 0 : DONT_RESOLVE_DLL_REFERENCES);
     if (!module)
-        return std::fprintf(stderr, "cannot load %s: %lu\n", dll.c_str(), GetLastError()), 2;
+        return std::fprintf(stderr, "cannot load %ls: %lu\n", dll.c_str(), GetLastError()), 2;
     std::uint32_t guard = 0;
     std::memcpy(&guard, reinterpret_cast<const std::uint8_t*>(module) + rva, sizeof guard);
     std::printf("guard 0x%08X\n", guard);
@@ -167,10 +169,10 @@ int PrintGuard(const std::string& dll, bool runDllMain) {
 }
 
 // The guard of g_dll as two processes see it.
-void GuardsOfTwoProcesses(const char* mode, std::uint32_t (&guards)[2]) {
+void GuardsOfTwoProcesses(const wchar_t* mode, std::uint32_t (&guards)[2]) {
     for (std::uint32_t& guard : guards) {
         Finished run;
-        ASSERT_TRUE(RunProcess(Quoted(g_self) + " " + mode + " " + Quoted(WinePath(g_dll)), run));
+        ASSERT_TRUE(RunProcess(Quoted(g_self) + L" " + mode + L" " + Quoted(g_dll), run));
         ASSERT_EQ(run.exitCode, 0u) << run.output;
         ASSERT_EQ(std::sscanf(run.output.c_str(), "guard 0x%X", &guard), 1) << run.output;
     }
@@ -178,8 +180,7 @@ void GuardsOfTwoProcesses(const char* mode, std::uint32_t (&guards)[2]) {
 
 TEST(StackGuard, AnOverrunEndsTheHostAtOnceWithStackBufferOverrun) {
     Finished run;
-    ASSERT_TRUE(RunProcess(
-        Quoted(WinePath(g_host)) + " --run Overrun " + Quoted(WinePath(g_overrun)), run));
+    ASSERT_TRUE(RunProcess(Quoted(g_host) + L" --run Overrun " + Quoted(g_overrun), run));
     // The host's own crash report (exit 7) would mean an exception reached it.
     EXPECT_EQ(run.exitCode, kStackBufferOverrun)
         << "exit code 0x" << std::hex << run.exitCode << ", host said:\n"
@@ -190,7 +191,7 @@ TEST(StackGuard, AnOverrunEndsTheHostAtOnceWithStackBufferOverrun) {
 
 TEST(StackGuard, GuardDiffersBetweenProcessesAndIsNeverTheDefault) {
     std::uint32_t guards[2] = {};
-    GuardsOfTwoProcesses("--print-guard", guards);
+    GuardsOfTwoProcesses(L"--print-guard", guards);
     for (std::uint32_t guard : guards) {
         EXPECT_NE(guard, kUnseeded);
         EXPECT_NE(guard, 0u);
@@ -203,29 +204,37 @@ TEST(StackGuard, GuardDiffersBetweenProcessesAndIsNeverTheDefault) {
 // not the DLL's.
 TEST(StackGuard, GuardIsSeededByTheLoaderBeforeDllMain) {
     std::uint32_t guards[2] = {};
-    GuardsOfTwoProcesses("--print-mapped-guard", guards);
+    GuardsOfTwoProcesses(L"--print-mapped-guard", guards);
     for (std::uint32_t guard : guards)
         EXPECT_NE(guard, kUnseeded);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && (std::strcmp(argv[1], "--print-guard") == 0 ||
-                      std::strcmp(argv[1], "--print-mapped-guard") == 0))
-        return PrintGuard(argv[2], std::strcmp(argv[1], "--print-guard") == 0);
+int wmain(int argc, wchar_t** argv) {
+    // The child's side is handed a Windows path already.
+    if (argc == 3 && (std::wcscmp(argv[1], L"--print-guard") == 0 ||
+                      std::wcscmp(argv[1], L"--print-mapped-guard") == 0))
+        return PrintGuard(argv[2], std::wcscmp(argv[1], L"--print-guard") == 0);
     testing::InitGoogleTest(&argc, argv);
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &self[0], static_cast<DWORD>(self.size()));
+        if (length < self.size()) {
+            self.resize(length);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
     g_self = self;
-    if (argc == 4 && std::strcmp(argv[1], "--overrun") == 0) {
-        g_host = argv[2];
-        g_overrun = argv[3];
-    } else if (argc == 3 && std::strcmp(argv[1], "--guard") == 0) {
-        g_dll = argv[2];
+    if (argc == 4 && std::wcscmp(argv[1], L"--overrun") == 0) {
+        g_host = WinePath(argv[2]);
+        g_overrun = WinePath(argv[3]);
+    } else if (argc == 3 && std::wcscmp(argv[1], L"--guard") == 0) {
+        g_dll = WinePath(argv[2]);
     } else {
-        std::fprintf(stderr, "usage: %s --overrun QuarnHost.exe Overrun.dll | --guard DLL\n",
-                     argv[0]);
+        std::fprintf(stderr,
+                     "usage: hardening_test --overrun QuarnHost.exe Overrun.dll | --guard DLL\n");
         return 2;
     }
     return RUN_ALL_TESTS();
