@@ -4,13 +4,13 @@
 # the check pointer, or through a register loaded from an import slot (the
 # IAT, which the loader makes read-only). The mingw start-up code is not ours
 # and not instrumented; the DLL's load config and flags are pe.clang's.
-#   checked-calls.sh LLVM-OBJDUMP OBJECT-FOLDER
+#   checked-calls.sh LLVM-OBJDUMP OBJECT-LIST (the build's list, one path a line)
 set -euo pipefail
-objdump=$1 folder=$2
+objdump=$1 list=$2
 
-mapfile -t objects < <(find "$folder" -name '*.obj' | sort)
+mapfile -t objects <"$list"
 if [ ${#objects[@]} -eq 0 ]; then
-    echo "checked-calls.sh: no objects in $folder" >&2
+    echo "checked-calls.sh: no objects in $list" >&2
     exit 1
 fi
 # Read in address order, control flow aside: a register copy carries a value's
