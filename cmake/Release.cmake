@@ -26,12 +26,13 @@ ExternalProject_Add(tervik_release
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${TERVIK_RELEASE_DIR}/Tervik.dll ${TERVIK_RELEASE_DIR}/Tervik.pdb
         ${TERVIK_RELEASE_DIR}/INSTALL.txt)
-# Its floor DLL only for the footprint program, so the release and the demo
-# build no test.
+# Its floor DLL only for the footprint program: out of the release's own
+# steps, so the release and the demo build no test.
 ExternalProject_Add_Step(tervik_release floor
     COMMAND ${CMAKE_COMMAND} --build ${TERVIK_RELEASE_DIR} --target footprint_floor
     DEPENDEES build
     ALWAYS ON
+    EXCLUDE_FROM_MAIN ON
     BYPRODUCTS ${TERVIK_RELEASE_DIR}/tests/footprint/Floor.dll)
 ExternalProject_Add_StepTargets(tervik_release floor)
 # The plug-in that overruns its stack, for the Wine tests only: out of the
