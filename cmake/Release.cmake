@@ -26,24 +26,21 @@ ExternalProject_Add(tervik_release
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${TERVIK_RELEASE_DIR}/Tervik.dll ${TERVIK_RELEASE_DIR}/Tervik.pdb
         ${TERVIK_RELEASE_DIR}/INSTALL.txt)
-# Its floor DLL only for the footprint program: out of the release's own
-# steps, so the release and the demo build no test.
-ExternalProject_Add_Step(tervik_release floor
-    COMMAND ${CMAKE_COMMAND} --build ${TERVIK_RELEASE_DIR} --target footprint_floor
-    DEPENDEES build
-    ALWAYS ON
-    EXCLUDE_FROM_MAIN ON
-    BYPRODUCTS ${TERVIK_RELEASE_DIR}/tests/footprint/Floor.dll)
-ExternalProject_Add_StepTargets(tervik_release floor)
-# The plug-in that overruns its stack, for the Wine tests only: out of the
-# release's own steps, so the demo does not build it.
-ExternalProject_Add_Step(tervik_release overrun
-    COMMAND ${CMAKE_COMMAND} --build ${TERVIK_RELEASE_DIR} --target hardening_overrun
-    DEPENDEES build
-    ALWAYS ON
-    EXCLUDE_FROM_MAIN ON
-    BYPRODUCTS ${TERVIK_RELEASE_DIR}/tests/hardening/Overrun.dll)
-ExternalProject_Add_StepTargets(tervik_release overrun)
+# The release tree's DLLs for the tests, each a step of its own out of the
+# release's own steps, so the release and the demo build no test.
+function(tervik_release_test_dll step target byproduct)
+    ExternalProject_Add_Step(tervik_release ${step}
+        COMMAND ${CMAKE_COMMAND} --build ${TERVIK_RELEASE_DIR} --target ${target}
+        DEPENDEES build
+        ALWAYS ON
+        EXCLUDE_FROM_MAIN ON
+        BYPRODUCTS ${TERVIK_RELEASE_DIR}/${byproduct})
+    ExternalProject_Add_StepTargets(tervik_release ${step})
+endfunction()
+# The floor, for the footprint program; the plug-in that overruns its stack,
+# for the stack-guard tests.
+tervik_release_test_dll(floor footprint_floor tests/footprint/Floor.dll)
+tervik_release_test_dll(overrun hardening_overrun tests/hardening/Overrun.dll)
 
 # Each Wine test of the DLL runs once for each compiler's DLL.
 set(TERVIK_COMPILERS gcc clang)
