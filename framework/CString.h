@@ -1,4 +1,3 @@
-// The framework's 8-bit string.
 #pragma once
 
 #include <stdarg.h>

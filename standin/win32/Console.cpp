@@ -25,16 +25,6 @@ std::string Hex(unsigned value) {
     return text;
 }
 
-std::string Utf8(const wchar_t* text) {
-    if (!text)
-        return std::string();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(bytes > 0 ? bytes - 1 : 0, '\0');
-    if (bytes > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], bytes, nullptr, nullptr);
-    return out;
-}
-
 std::string QuoteWide(const wchar_t* text) {
     return text ? standin::Quote(Utf8(text).c_str()) : "null";
 }
@@ -55,26 +45,7 @@ std::string LastErrorText(DWORD error) {
 std::string FileNameOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const int bytes =
-        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(bytes > 0 ? bytes - 1 : 0, '\0');
-    if (bytes > 1)
-        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, &out[0], bytes, nullptr, nullptr);
-    return out;
-}
-
-std::wstring ModulePathOf(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+    return InCodePage(CP_ACP, name.c_str());
 }
 
 } // namespace quarnhost

@@ -2,6 +2,8 @@
 // and its own errors on stderr with the exit code they end the run with.
 #pragma once
 
+#include "standin/win32/WideText.h"
+
 #include <windows.h>
 
 #include <string>
@@ -24,14 +26,11 @@ void Print(const std::string& line);
 int Fatal(int code, const std::string& message);
 
 std::string Hex(unsigned value);
-std::string Utf8(const wchar_t* text);
 // A UTF-16 text quoted as the transcript quotes 8-bit text, in UTF-8.
 std::string QuoteWide(const wchar_t* text);
 std::string LastErrorText(DWORD error);
 // The file name at the end of a path, in the system code page as the
 // transcript prints it.
 std::string FileNameOf(const std::wstring& path);
-// A module's whole path, however long.
-std::wstring ModulePathOf(HMODULE module);
 
 } // namespace quarnhost

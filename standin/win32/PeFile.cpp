@@ -1,5 +1,6 @@
 #include "standin/win32/PeFile.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -204,6 +205,22 @@ bool DelayedImports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& ima
     }
 }
 
+// Only the stack guard's address: the structure's own Size says which fields it has.
+bool LoadConfig(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image,
+                std::string& error) {
+    if (dir.VirtualAddress == 0)
+        return true;
+    constexpr DWORD cookieAt = offsetof(IMAGE_LOAD_CONFIG_DIRECTORY32, SecurityCookie);
+    DWORD size = 0;
+    if (!r.AtRva(dir.VirtualAddress, size) ||
+        (size > cookieAt && !r.AtRva(dir.VirtualAddress + cookieAt, image.securityCookie))) {
+        error = "damaged load config";
+        return false;
+    }
+    image.loadConfig = true;
+    return true;
+}
+
 bool Parse(Reader& r, Image& image, std::string& error) {
     image = Image{};
     LONG nt = 0;
@@ -221,6 +238,7 @@ bool Parse(Reader& r, Image& image, std::string& error) {
         return false;
     }
     image.optionalMagic = optional.Magic;
+    image.imageBase = optional.ImageBase;
     const std::uint64_t sectionsAt = optionalAt + image.header.SizeOfOptionalHeader;
     for (WORD i = 0; i < image.header.NumberOfSections; ++i) {
         IMAGE_SECTION_HEADER s;
@@ -231,7 +249,8 @@ bool Parse(Reader& r, Image& image, std::string& error) {
         r.sections_.push_back(s);
         const char* name = reinterpret_cast<const char*>(s.Name);
         image.sections.push_back({std::string(name, strnlen(name, IMAGE_SIZEOF_SHORT_NAME)),
-                                  s.VirtualAddress, s.Misc.VirtualSize, s.Characteristics});
+                                  s.VirtualAddress, s.Misc.VirtualSize, s.Characteristics,
+                                  s.PointerToRawData, s.SizeOfRawData});
     }
     const IMAGE_DATA_DIRECTORY none = {};
     auto directory = [&](DWORD index) {
@@ -239,7 +258,8 @@ bool Parse(Reader& r, Image& image, std::string& error) {
     };
     return Exports(r, directory(IMAGE_DIRECTORY_ENTRY_EXPORT), image, error) &&
            Imports(r, directory(IMAGE_DIRECTORY_ENTRY_IMPORT), image, error) &&
-           DelayedImports(r, directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT), image, error);
+           DelayedImports(r, directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT), image, error) &&
+           LoadConfig(r, directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG), image, error);
 }
 
 } // namespace

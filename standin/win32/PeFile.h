@@ -16,6 +16,8 @@ struct Section {
     std::uint32_t rva = 0;
     std::uint32_t size = 0;
     std::uint32_t characteristics = 0;
+    std::uint32_t fileOffset = 0; // where its bytes lie in the file, and how many
+    std::uint32_t fileSize = 0;
 };
 
 struct Export {
@@ -39,8 +41,11 @@ struct Import {
 struct Image {
     IMAGE_FILE_HEADER header = {};
     std::uint16_t optionalMagic = 0;
+    std::uint32_t imageBase = 0;
     std::vector<Section> sections;
-    std::string exportName; // the module name in the export directory
+    bool loadConfig = false;          // the image has a load-config directory
+    std::uint32_t securityCookie = 0; // its SecurityCookie, an address; 0 for none
+    std::string exportName;           // the module name in the export directory
     std::uint32_t ordinalBase = 0;
     std::vector<Export> exports; // by ordinal
     std::vector<Import> imports; // in table order, delayed ones last

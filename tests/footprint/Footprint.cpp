@@ -229,7 +229,7 @@ std::string Fixed(double value, int decimals) {
 
 std::string FileName(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
-    return Utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    return quarnhost::Utf8((slash == std::wstring::npos ? path : path.substr(slash + 1)).c_str());
 }
 
 void Row(const std::string& label, const std::string& a, const std::string& b,
@@ -335,7 +335,7 @@ int wmain(int argc, wchar_t** argv) {
     for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
         if (!FirstLoad(*plugin, host, *f)) {
             std::fprintf(stderr, "footprint: %s does not load and initialise\n",
-                         Utf8(plugin->Path()).c_str());
+                         quarnhost::Utf8(plugin->Path().c_str()).c_str());
             return 2;
         }
     // The cycles first: a DLL that leaks a TLS slot per load leaves the other

@@ -3,6 +3,8 @@
 // and the guard holds another value in every process.
 //   hardening_test --overrun QuarnHost.exe Overrun.dll  (StackGuard.AnOverrun*)
 //   hardening_test --guard DLL                          (StackGuard.Guard*)
+#include "standin/win32/PeFile.h"
+#include "standin/win32/WideText.h"
 #include "tests/wine/WinePath.h"
 
 #include <gtest/gtest.h>
@@ -77,41 +79,26 @@ std::wstring Quoted(const std::wstring& text) {
     return L"\"" + text + L"\"";
 }
 
-template <typename T> bool ReadAt(const std::vector<std::uint8_t>& bytes, std::size_t at, T& out) {
-    if (at > bytes.size() || bytes.size() - at < sizeof out)
-        return false;
-    std::memcpy(&out, bytes.data() + at, sizeof out);
-    return true;
-}
-
 // Where the guard is, read from the file: the one DWORD of a writable section
 // that holds the unseeded value. Where the image has a load config, its
 // SecurityCookie must name that same place.
 bool FindGuard(const std::vector<std::uint8_t>& bytes, std::uint32_t& rva, std::string& error) {
-    IMAGE_DOS_HEADER dos;
-    IMAGE_NT_HEADERS32 nt;
-    if (!ReadAt(bytes, 0, dos) || !ReadAt(bytes, dos.e_lfanew, nt) ||
-        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
-        error = "not a 32-bit image";
+    pe::Image image;
+    if (!pe::ParseFile(bytes, image, error))
         return false;
-    }
-    const std::size_t first = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                              nt.FileHeader.SizeOfOptionalHeader;
-    std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        if (!ReadAt(bytes, first + i * sizeof(IMAGE_SECTION_HEADER), sections[i])) {
-            error = "section table cut short";
-            return false;
-        }
     int found = 0;
-    for (const IMAGE_SECTION_HEADER& section : sections) {
-        if (!(section.Characteristics & IMAGE_SCN_MEM_WRITE))
+    for (const pe::Section& section : image.sections) {
+        if (!(section.characteristics & IMAGE_SCN_MEM_WRITE))
             continue;
-        const std::uint32_t size = std::min(section.SizeOfRawData, section.Misc.VirtualSize);
+        const std::uint32_t size = std::min(section.fileSize, section.size);
         for (std::uint32_t at = 0; at + 4 <= size; at += 4) {
+            const std::size_t offset = std::size_t{section.fileOffset} + at;
             std::uint32_t value = 0;
-            if (ReadAt(bytes, section.PointerToRawData + at, value) && value == kUnseeded) {
-                rva = section.VirtualAddress + at;
+            if (offset + sizeof value > bytes.size())
+                break;
+            std::memcpy(&value, bytes.data() + offset, sizeof value);
+            if (value == kUnseeded) {
+                rva = section.rva + at;
                 ++found;
             }
         }
@@ -120,39 +107,19 @@ bool FindGuard(const std::vector<std::uint8_t>& bytes, std::uint32_t& rva, std::
         error = std::to_string(found) + " writable DWORDs hold the unseeded value, not one";
         return false;
     }
-    const IMAGE_DATA_DIRECTORY& config =
-        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG];
-    if (config.VirtualAddress == 0)
-        return true;
-    for (const IMAGE_SECTION_HEADER& section : sections) {
-        const std::uint32_t offset = config.VirtualAddress - section.VirtualAddress;
-        if (config.VirtualAddress < section.VirtualAddress || offset >= section.SizeOfRawData)
-            continue;
-        IMAGE_LOAD_CONFIG_DIRECTORY32 loadConfig;
-        if (!ReadAt(bytes, section.PointerToRawData + offset, loadConfig)) {
-            error = "load config cut short";
-            return false;
-        }
-        if (loadConfig.SecurityCookie - nt.OptionalHeader.ImageBase != rva) {
-            error = "the load config's SecurityCookie names another place than the guard";
-            return false;
-        }
-        return true;
+    if (image.loadConfig && image.securityCookie - image.imageBase != rva) {
+        error = "the load config's SecurityCookie names another place than the guard";
+        return false;
     }
-    error = "load config outside every section";
-    return false;
+    return true;
 }
 
 // The child's side: load the DLL as a host would (or only map it, so that
 // DllMain does not run), print the guard, and unload.
 int PrintGuard(const std::wstring& dll, bool runDllMain) {
     std::vector<std::uint8_t> bytes;
-    FILE* file = _wfopen(dll.c_str(), L"rb");
-    if (!file)
-        return std::fprintf(stderr, "cannot open %ls\n", dll.c_str()), 2;
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(file);
+    if (!pe::ReadFile(dll, bytes))
+        return std::fprintf(stderr, "cannot read %ls\n", dll.c_str()), 2;
     std::uint32_t rva = 0;
     std::string error;
     if (!FindGuard(bytes, rva, error))
@@ -217,16 +184,7 @@ int wmain(int argc, wchar_t** argv) {
                       std::wcscmp(argv[1], L"--print-mapped-guard") == 0))
         return PrintGuard(argv[2], std::wcscmp(argv[1], L"--print-guard") == 0);
     testing::InitGoogleTest(&argc, argv);
-    std::wstring self(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &self[0], static_cast<DWORD>(self.size()));
-        if (length < self.size()) {
-            self.resize(length);
-            break;
-        }
-        self.resize(self.size() * 2);
-    }
-    g_self = self;
+    g_self = quarnhost::ModulePathOf(nullptr);
     if (argc == 4 && std::wcscmp(argv[1], L"--overrun") == 0) {
         g_host = WinePath(argv[2]);
         g_overrun = WinePath(argv[3]);

@@ -1,8 +1,9 @@
 #!/bin/bash
 # What a built DLL is, read from the file by llvm-readobj: header versions and
 # flags, the data directories it has, its load config, its sections, every
-# import and export, set against a pinned list. A new import or section, or a linker's default
-# version back, is a difference someone has to look at and accept.
+# import and export, set against a pinned list. A new import or section, or a
+# linker's default version back, is a difference someone has to look at and
+# accept.
 #   pe.sh LLVM-READOBJ DLL EXPECTED
 set -euo pipefail
 readobj=$1 dll=$2 expected=$3
