@@ -1,0 +1,48 @@
+#!/bin/bash
+# Stack canaries in a built DLL's own code, read from the file: the guard is
+# the one DWORD of a writable section holding the unseeded 0xBB40E64E, code
+# reaches it directly or through a cell holding its address, and every
+# protected function reads it twice, on entry and in its check. Seeding it
+# takes at most four instructions; the dialog, the code-page conversion and
+# the module's title each keep a path buffer on the stack in a file of its own,
+# so a DLL with canaries has at least three protected functions more.
+#   canaries.sh LLVM-READOBJ LLVM-OBJDUMP DLL
+set -euo pipefail
+readobj=$1 objdump=$2 dll=$3
+least=$((4 + 2 * 3))
+
+base=$("$readobj" --file-headers "$dll" | awk '/^  ImageBase:/ { print $2 }')
+# A line a section: virtual address, virtual size, file offset, file size, writable.
+sections=$("$readobj" --sections "$dll" | awk '
+    /^  Section \{/ { writable = 0 }
+    /^    VirtualSize:/ { size = $2 }
+    /^    VirtualAddress:/ { va = $2 }
+    /^    RawDataSize:/ { raw = $2 }
+    /^    PointerToRawData:/ { at = $2 }
+    /IMAGE_SCN_MEM_WRITE/ { writable = 1 }
+    /^  \}/ { print va, size, at, raw, writable }')
+
+# Every aligned DWORD of the sections' file bytes: its address, its value, writable.
+dwords() {
+    local va size at raw writable
+    while read -r va size at raw writable; do
+        od -An -v -tx4 -w4 -j $((at)) -N $((size < raw ? size : raw)) "$dll" |
+            awk -v from=$((base + va)) -v w="$writable" '{ printf "0x%08x %s %s\n", from + 4 * (NR - 1), $1, w }'
+    done <<<"$sections"
+}
+all=$(dwords)
+
+guard=$(awk '$2 == "bb40e64e" && $3 == 1 { print $1 }' <<<"$all")
+if [ "$(wc -w <<<"$guard")" -ne 1 ]; then
+    echo "canaries.sh: $(wc -w <<<"$guard") writable DWORDs hold 0xBB40E64E in $dll, not one" >&2
+    exit 1
+fi
+cells=$(awk -v g="${guard#0x}" '$2 == g { print $1 }' <<<"$all")
+# objdump writes addresses without leading zeros.
+pattern=$(printf '%s\n' "$guard" $cells | sed 's/^0x0*/0x/' | paste -sd'|')
+uses=$("$objdump" -d --no-show-raw-insn "$dll" | grep -Ec "($pattern)\b" || true)
+if [ "$uses" -lt "$least" ]; then
+    echo "canaries.sh: the guard at $guard is used by $uses instructions of $dll, fewer than $least: no canaries" >&2
+    exit 1
+fi
+echo "canaries.sh: the guard at $guard is used by $uses instructions (at least $least)"
