@@ -58,6 +58,17 @@ expect_refused() { # message
     expect_none '^call (file\.GetFilenameNoExt|map\.SaveFile)'
 }
 
+# A copy of the DLL under the case's folder, About shown from it: the host's
+# load line names the copy, and the box is captioned as it should be. Its
+# Windows path is built on the folder's, as winepath cuts a long one short.
+about_from() { # the copy's path in the case's folder, the name the load line shows, the caption
+    cp "$TERVIK_DLL" "$dir/$1"
+    host --run About "$(winpath "$dir")\\${1//\//\\}"
+    expect_status 0
+    expect_line "load \"$2\""
+    expect_prefix "plug-in box \"$3\" icon=information flags=0x40 (information) owner=host "
+}
+
 # Characters of 地形高度図山谷河川, cycled: two bytes each in 932, three in UTF-8.
 cjk() { # count
     local LC_ALL=C.UTF-8 chars=地形高度図山谷河川 out= i
@@ -189,11 +200,7 @@ about)
     ;;
 renamed)
     # The box caption follows the file name the module was loaded under.
-    cp "$TERVIK_DLL" "$dir/Brennet.dll"
-    host --run About "$(winpath "$dir/Brennet.dll")"
-    expect_status 0
-    expect_line 'load "Brennet.dll"'
-    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40 (information) owner=host '
+    about_from Brennet.dll Brennet.dll Brennet
     ;;
 reports-without-reporter)
     # Without "app.ReportError" every report is a box of the plug-in's own, error icon, owned by the host.
@@ -408,7 +415,7 @@ name.bytes.* | cp932.name.bytes.* | cp65001.name.bytes.*)
     [ "$(codepage_bytes "$path.bmp")" -eq "$chosen" ] || fail "the path is $(codepage_bytes "$path.bmp") bytes, not $chosen"
     type_name "$folder$file.bmp"
     expect_status 0
-    given=$(LC_ALL=C grep -a -m1 '^call file\.GetFilenameNoExt(' "$out")
+    given=$(grep -a -m1 '^call file\.GetFilenameNoExt(' "$out")
     if [ "$chosen" -gt 259 ]; then
         expect_refused "file name is too long."
         expect_count '^call app\.ReportError\(' 1
@@ -476,11 +483,7 @@ cp*.caption.deep-folder)
     rel=$(cjk_folders "$dir" "" 172)
     [ "$(codepage_bytes "$rel")" -gt 260 ] || fail "the folders are $(codepage_bytes "$rel") bytes, not over 260"
     [ "$(chars "$folder${rel}Brennet.dll")" -lt 260 ] || fail "the path is not under 260 characters"
-    cp "$TERVIK_DLL" "$dir/${rel//\\//}Brennet.dll"
-    host --run About "$folder${rel}Brennet.dll"
-    expect_status 0
-    expect_line 'load "Brennet.dll"'
-    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40'
+    about_from "${rel//\\//}Brennet.dll" Brennet.dll Brennet
     ;;
 load.outside-code-page)
     # The host loads by the wide path: a folder and a name the code page cannot
@@ -489,28 +492,19 @@ load.outside-code-page)
     mkdir "$dir/Папка"
     for row in 'Brennet Brennet.dll Brennet' 'Карта ?????.dll Tervik'; do
         read -r title loaded caption <<<"$row"
-        cp "$TERVIK_DLL" "$dir/Папка/$title.dll"
-        host --run About "$(winpath "$dir/Папка/$title.dll")"
-        expect_status 0
-        expect_line "load \"$loaded\""
-        expect_prefix "plug-in box \"$caption\" icon=information flags=0x40"
+        about_from "Папка/$title.dll" "$loaded" "$caption"
     done
     ;;
 caption.long-folder)
     # Folders of more than 260 UTF-16 units: the module's path outgrows a first
     # buffer of MAX_PATH.
-    folder="$(winpath "$dir")\\"
     rel=
     for part in $(printf 'd%.0s' $(seq 100)) $(printf 'e%.0s' $(seq 100)) $(printf 'f%.0s' $(seq 100)); do
         rel+="$part\\"
     done
     mkdir -p "$dir/${rel//\\//}"
     [ "$(chars "$rel")" -gt 260 ] || fail "the folders are not over 260 characters"
-    cp "$TERVIK_DLL" "$dir/${rel//\\//}Brennet.dll"
-    host --run About "$folder${rel}Brennet.dll"
-    expect_status 0
-    expect_line 'load "Brennet.dll"'
-    expect_prefix 'plug-in box "Brennet" icon=information flags=0x40'
+    about_from "${rel//\\//}Brennet.dll" Brennet.dll Brennet
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.
