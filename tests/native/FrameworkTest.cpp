@@ -1,6 +1,7 @@
 #include "framework/Framework.h"
 #include "framework/Platform.h"
 #include "framework/scripted/Scripted.h"
+#include "tests/native/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ class Framework : public ::testing::Test {
     void TearDown() override { fw::scripted::Reset(); }
     fw::scripted::State& Script() { return fw::scripted::Get(); }
 };
-
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
 
 std::string Filter(const fw::FileDialogRequest& r) {
     return std::string(r.filter, r.filterBytes);
@@ -300,10 +294,8 @@ TEST_F(Framework, OnlyANameThePlugInCanPassOnCountsAsOk) {
 
 // Names in every code page: what the dialog gave, and what the plug-in gets.
 TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames) {
-    std::string cjk250 = "C:\\";
-    for (int i = 0; i < 250; ++i)
-        cjk250 += "\xE5\x9C\xB0"; // 地, three bytes in UTF-8
-    cjk250 += ".bmp";
+    // 地, three bytes in UTF-8
+    const std::string cjk250 = "C:\\" + Repeat("\xE5\x9C\xB0", 250) + ".bmp";
     const std::string ivan = "C:\\Users\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";           // Иван
     const std::string data = "C:\\\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5";  // Данные
     const std::string nearlyFull = "C:\\\xD0\x96\\" + std::string(250, 'n') + ".bmp"; // Ж

@@ -5,6 +5,7 @@
 #include "hostapi/HostFunctions.h"
 #include "standin/Characters.h"
 #include "standin/Entries.h"
+#include "tests/native/Texts.h"
 
 #include <cstring>
 #include <functional>
@@ -15,13 +16,6 @@ namespace {
 const char kTooLong[] = "Tervik error:\r\n - file name is too long.";
 const char kChosen[] = "file.GetFilenameNoExt";
 const char kSave[] = "map.SaveFile";
-
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
 
 // 地: three bytes in UTF-8, two in 932.
 std::string Cjk(int count) {
