@@ -28,7 +28,13 @@ foreach(codepage 932 65001)
 endforeach()
 
 # Test programs link everything statically so Wine needs no mingw DLLs.
+# WMAIN: the program takes its paths from the wide command line (wmain), whole
+# in any code page, as the 8-bit argv is not.
 function(tervik_wine_test_program target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WMAIN" "" "")
     target_link_libraries(${target} PRIVATE tervik_warnings tervik_static_runtime)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    if(arg_WMAIN)
+        target_link_options(${target} PRIVATE -municode)
+    endif()
 endfunction()
