@@ -21,8 +21,14 @@ extern "C" {
 std::uintptr_t __stack_chk_guard = kUnseeded;
 
 // The stack is not to be trusted here: no box, no exception that the host's
-// handlers could unwind, no return to a smashed frame.
+// handlers could unwind, no return to a smashed frame. Where the system has
+// __fastfail (int 0x29, the code in ECX) it ends the process at once and
+// Windows Error Reporting keeps a report and a dump; where it has not, the
+// interrupt would be an access violation for the host's handlers, and
+// TerminateProcess ends the process with the same code, unreported.
 [[noreturn]] void __stack_chk_fail() {
+    if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE))
+        __asm__ volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE) : "memory");
     for (;;)
         TerminateProcess(GetCurrentProcess(), kStackBufferOverrun);
 }
