@@ -1,10 +1,12 @@
 #include "framework/Framework.h"
+#include "framework/GuardMix.h"
 #include "framework/Platform.h"
 #include "framework/scripted/Scripted.h"
 #include "tests/native/Texts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +134,26 @@ TEST_F(Framework, BoxCaptionIsTheTitleAtAnyDepth) {
         EXPECT_EQ(Script().boxes[0].caption, c.caption);
         EXPECT_EQ(Script().liveBlocks, liveBefore);
     }
+}
+
+// A loader that seeded the guard by XOR from the values DllMain mixes in
+// (ReactOS's does, after Windows Server 2003's): mixing them in again keeps
+// what the loader gave, where an XOR would give back the default.
+TEST(GuardMix, ALoaderSeedOfTheSameValuesIsNotCancelled) {
+    constexpr std::uint32_t kDefault = 0xBB40E64E;
+    // Time, process, thread, ticks, counter, a stack address.
+    const std::uint32_t values[] = {0xD9A3B400, 0x01DB51C2, 0x0000022C, 0x00000230,
+                                    0x0009C3E4, 0x5E2A91F7, 0x00000000, 0x0022FF40};
+    std::uint32_t loader = kDefault;
+    for (std::uint32_t value : values)
+        loader ^= value;
+    const std::uint32_t mixed = fw::MixIntoGuard(loader, values);
+    EXPECT_NE(mixed, kDefault) << "the loader's seed cancelled";
+    EXPECT_NE(mixed, loader);
+    // One-to-one: loader guards a bit apart are still apart after the mixing.
+    for (int bit = 0; bit < 32; ++bit)
+        EXPECT_NE(fw::MixIntoGuard(loader ^ (std::uint32_t{1} << bit), values), mixed)
+            << "bit " << bit;
 }
 
 TEST(CString, FormatsArgumentsLiterally) {
