@@ -100,6 +100,25 @@ TEST_F(Framework, BoxCaptionFollowsTheModuleFileAsLoaded) {
     EXPECT_EQ(Script().boxes[1].caption, "Renamed");
 }
 
+// Another box comes up while one is up, as two host threads can show them:
+// the first keeps its caption. Another title for the second stands for a
+// buffer caught half-written.
+TEST_F(Framework, EachBoxKeepsItsCaptionWhileAnotherComesUp) {
+    std::string firstAfterSecond;
+    Script().onBox = [&](const fw::scripted::Box& box) {
+        if (Script().boxes.size() != 1)
+            return;
+        const char* const given = box.captionAsGiven;
+        Script().modulePath = "C:\\Quarn\\Plugins\\Renamed.dll";
+        AfxMessageBox("second", MB_OK);
+        firstAfterSecond = given;
+    };
+    AfxMessageBox("first", MB_OK);
+    ASSERT_EQ(Script().boxes.size(), 2u);
+    EXPECT_EQ(Script().boxes[1].caption, "Renamed");
+    EXPECT_EQ(firstAfterSecond, "Tervik");
+}
+
 // The module's path is read in full, however many bytes its folders take.
 TEST_F(Framework, BoxCaptionIsTheTitleAtAnyDepth) {
     std::string deep932 = "C:\\"; // 173 characters, 317 bytes in 932
