@@ -36,14 +36,14 @@ bool Widen(const char* text, int bytes, WCHAR* out, int chars) {
 class CurrentFolderKept {
   public:
     CurrentFolderKept() {
-        DWORD length = GetCurrentDirectoryW(MAX_PATH, m_local);
-        if (length > 0 && length < MAX_PATH) {
+        const DWORD length = GetCurrentDirectoryW(MAX_PATH, m_local);
+        if (length == 0)
+            return;
+        if (length < MAX_PATH) {
             m_folder = m_local;
             return;
         }
-        // Longer than MAX_PATH: the length asked for includes the NUL.
-        if (length == 0)
-            return;
+        // Longer: the length it asks for counts the NUL.
         m_heap = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, length * sizeof(WCHAR)));
         if (m_heap && GetCurrentDirectoryW(length, m_heap) < length)
             m_folder = m_heap;

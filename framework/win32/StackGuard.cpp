@@ -26,7 +26,7 @@ std::uintptr_t __stack_chk_guard = kUnseeded;
 // handlers could unwind, no return to a smashed frame. Where the system has
 // __fastfail (int 0x29, the code in ECX) it ends the process at once and
 // Windows Error Reporting keeps a report and a dump; where it has not, the
-// interrupt would be an access violation for the host's handlers, and
+// interrupt would raise an exception for the host's handlers, and
 // TerminateProcess ends the process with the same code, unreported.
 [[noreturn]] void __stack_chk_fail() {
     if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE))
