@@ -35,8 +35,8 @@ class CWinApp : public CObject {
     virtual BOOL InitInstance();
     virtual int ExitInstance();
 
-    // The application title: the given name, else the module's file title,
-    // worked out when a box first needs it.
+    // The application title when it was built with one; without, each box is
+    // captioned with the module's file title.
     const char* m_pszAppName;
 };
 

@@ -14,6 +14,7 @@ UINT MessageBoxFlags(UINT flags) {
 } // namespace fw
 
 int AfxMessageBox(const char* text, UINT flags) {
-    return fw::platform::ShowMessageBox(fw::AppTitle(), text ? text : "",
+    char caption[fw::kCaptionBytes];
+    return fw::platform::ShowMessageBox(fw::AppTitle(caption), text ? text : "",
                                         fw::MessageBoxFlags(flags));
 }

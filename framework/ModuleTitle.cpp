@@ -7,14 +7,11 @@
 #include <string.h>
 
 namespace {
-// A file title of up to 260 UTF-16 units in any code page.
-constexpr size_t kTitleBytes = fw::WorstCaseBytes(fw::kPathBufferChars);
 // Windows' longest path, in UTF-16 units.
 constexpr size_t kLongestPath = 32768;
 // The caption when the module's own file title cannot be had exactly: the
 // name the module is built under.
 const char kBuiltName[] = "Tervik";
-char g_title[kTitleBytes];
 
 // The module's path read in full: a path the first buffer cannot hold is read
 // again into a larger one from the heap. Text() is null when it cannot be read.
@@ -89,16 +86,16 @@ void ModuleTitle(const char16_t* modulePath, char* title, size_t size) {
     title[length] = '\0';
 }
 
-const char* AppTitle() {
-    // Worked out afresh each time, so the caption follows the module's file as loaded.
+const char* AppTitle(char (&caption)[kCaptionBytes]) {
+    // Worked out afresh for each box, so the caption follows the module's file
+    // as loaded, and into that box's buffer, so boxes that two threads show at
+    // once share none.
     CWinApp* const app = AfxGetApp();
-    if (app && app->m_pszAppName && app->m_pszAppName != g_title)
+    if (app && app->m_pszAppName)
         return app->m_pszAppName;
     const ModulePath path;
-    ModuleTitle(path.Text(), g_title, sizeof g_title);
-    if (app)
-        app->m_pszAppName = g_title;
-    return g_title;
+    ModuleTitle(path.Text(), caption, sizeof caption);
+    return caption;
 }
 
 } // namespace fw

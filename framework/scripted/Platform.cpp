@@ -197,7 +197,7 @@ void FormatInto(char* out, size_t size, const char* format, va_list args) {
 
 int ShowMessageBox(const char* caption, const char* text, UINT flags) {
     auto& state = scripted::Get();
-    state.boxes.push_back({caption, text, flags});
+    state.boxes.push_back({caption, text, flags, caption});
     if (state.onBox)
         state.onBox(state.boxes.back());
     return IDOK;

@@ -17,6 +17,7 @@ struct Box {
     std::string caption;
     std::string text;
     UINT flags;
+    const char* captionAsGiven = nullptr; // the caller's, readable while the box is up
 };
 
 struct DialogAnswer {

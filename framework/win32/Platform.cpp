@@ -29,6 +29,42 @@ bool Widen(const char* text, int bytes, WCHAR* out, int chars) {
     return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, bytes, out, chars) > 0;
 }
 
+// The process's current folder, read at construction and set again at
+// destruction. The dialog moves it to the folder it shows, and the host's
+// relative names and LoadLibrary's search start there; OFN_NOCHANGEDIR would
+// not do, as Windows ignores it in the open form.
+class CurrentFolderKept {
+  public:
+    CurrentFolderKept() {
+        const DWORD length = GetCurrentDirectoryW(MAX_PATH, m_local);
+        if (length == 0)
+            return;
+        if (length < MAX_PATH) {
+            m_folder = m_local;
+            return;
+        }
+        // Longer: the length it asks for counts the NUL.
+        m_heap = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, length * sizeof(WCHAR)));
+        if (m_heap && GetCurrentDirectoryW(length, m_heap) < length)
+            m_folder = m_heap;
+    }
+    ~CurrentFolderKept() {
+        if (m_folder)
+            SetCurrentDirectoryW(m_folder);
+        if (m_heap)
+            HeapFree(GetProcessHeap(), 0, m_heap);
+    }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+    bool Kept() const { return m_folder != nullptr; }
+
+  private:
+    WCHAR m_local[MAX_PATH];
+    WCHAR* m_heap = nullptr;
+    const WCHAR* m_folder = nullptr;
+};
+
 } // namespace
 
 namespace fw::platform {
@@ -95,6 +131,12 @@ bool ShowFileDialog(const FileDialogRequest& request, char16_t (&path)[kPathBuff
     ofn.lpstrDefExt = defaultExt[0] ? defaultExt : nullptr;
     ofn.Flags = request.flags;
 
+    // A folder that cannot be given back is not given to the dialog to move.
+    const CurrentFolderKept folder;
+    if (!folder.Kept()) {
+        error = CDERR_MEMALLOCFAILURE;
+        return false;
+    }
     const BOOL chosen = request.openForm ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
     if (!chosen) {
         error = CommDlgExtendedError();

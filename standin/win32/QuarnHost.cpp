@@ -65,6 +65,15 @@ std::string ResultText(HostHandle handle, HostTypeID type) {
     return out + "= " + bytes;
 }
 
+// The process's current folder, which a plug-in must leave as it found it.
+std::wstring CurrentFolder() {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = size ? GetCurrentDirectoryW(size, &folder[0]) : 0;
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
 // Runs the command behind a menu entry the way Quarn does: found by the
 // function name it was registered under, with a fresh result variable.
 int RunEntry(const standin::MenuItem& item) {
@@ -82,12 +91,14 @@ int RunEntry(const standin::MenuItem& item) {
     const std::string function = command->function;
     const HostHandle result = g_host->NewVariable(resultType, "result");
     const HostHandle args = g_host->NewVariable(kArgListType, "args");
+    Print("folder before " + QuoteWide(CurrentFolder().c_str()));
     Print("run " + standin::Quote(item.caption.c_str()) + ": " + function + "(" +
           standin::Num(result) + ", " + standin::Num(args) + ")");
     // Any byte but 0 is true, as the host reads it.
     const bool ok = ExportAs<ExtCommandFn>(proc)(result, args) != 0;
     Print("run " + standin::Quote(item.caption.c_str()) + " = " + (ok ? "true" : "false") + ", " +
           ResultText(result, resultType));
+    Print("folder after " + QuoteWide(CurrentFolder().c_str()));
     return kExitOk;
 }
 

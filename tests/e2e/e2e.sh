@@ -506,6 +506,37 @@ caption.long-folder)
     [ "$(chars "$rel")" -gt 260 ] || fail "the folders are not over 260 characters"
     about_from "${rel//\\//}Brennet.dll" Brennet.dll Brennet
     ;;
+folder.*)
+    # The dialog moves the process's current folder to the one it opens in,
+    # out/ here, which it remembers from the export before. The host's own,
+    # the case's folder, is its own again after the export, however it ended.
+    cd "$dir" || fail "cannot enter $dir"
+    here=$(winpath "$dir")
+    export_to earlier.bmp
+    case ${name#folder.} in
+    chosen)
+        mkdir "$dir/other"
+        host --run Tervik --answer-save "$(winpath "$dir/other")\\t.bmp" "$dll"
+        expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+        [ -s "$dir/other/t-TX.bmp" ] || fail "nothing written into other/"
+        ;;
+    dismissed)
+        host --run Tervik --cancel-save "$dll"
+        expect_prefix 'save dialog = dismissed'
+        ;;
+    refused)
+        type_name 'terrain-ŝ'
+        expect_refused "file name has characters outside the system code page."
+        ;;
+    save-fails)
+        export_to t.bmp --fail map.SaveFile
+        expect_line 'run "Tervik" = false, result variable (type 3) = 0'
+        ;;
+    esac
+    expect_status 0
+    expect_order "folder before \"${here//\\/\\\\}\"" 'run "Tervik" = ' "folder after \"${here//\\/\\\\}\""
+    expect_count '^folder (before|after) ' 2
+    ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.
     read -r -a option <<<"$1"

@@ -1,8 +1,11 @@
 // The stack guard of a built DLL at run time, each case in processes of its
 // own: a smashed canary ends the host at once with STATUS_STACK_BUFFER_OVERRUN,
-// and the guard holds another value in every process.
+// through __fastfail or, where the system has none, TerminateProcess, and the
+// guard holds another value in every process.
 //   hardening_test --overrun QuarnHost.exe Overrun.dll  (StackGuard.AnOverrun*)
 //   hardening_test --guard DLL                          (StackGuard.Guard*)
+#include "hostapi/Boundary.h"
+#include "standin/win32/ImportHook.h"
 #include "standin/win32/PeFile.h"
 #include "standin/win32/WideText.h"
 #include "tests/wine/WinePath.h"
@@ -135,6 +138,58 @@ int PrintGuard(const std::wstring& dll, bool runDllMain) {
     return 0;
 }
 
+using FeatureFn = BOOL(WINAPI*)(DWORD);
+using TerminateFn = BOOL(WINAPI*)(HANDLE, UINT);
+FeatureFn g_feature = nullptr;
+TerminateFn g_terminate = nullptr;
+bool g_noFastFail = false;
+
+void Say(const char* format, unsigned value) {
+    std::printf(format, value);
+    std::fflush(stdout);
+}
+
+// In place of the overrun plug-in's imports: each says it was called, and the
+// feature can be absent, as it is before Windows 8.
+BOOL WINAPI SayFeature(DWORD feature) {
+    const BOOL present =
+        g_noFastFail && feature == PF_FASTFAIL_AVAILABLE ? FALSE : g_feature(feature);
+    Say(present ? "IsProcessorFeaturePresent(%u) = TRUE\n"
+                : "IsProcessorFeaturePresent(%u) = FALSE\n",
+        feature);
+    return present;
+}
+
+BOOL WINAPI SayTerminate(HANDLE process, UINT code) {
+    Say("TerminateProcess(0x%08X)\n", code);
+    return g_terminate(process, code);
+}
+
+LONG WINAPI SayException(EXCEPTION_POINTERS* info) {
+    Say("exception 0x%08X reached a handler\n", info->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The child's side: the overrun plug-in's command run in this process, its
+// failure handler's imports watched.
+int OverrunHere(const std::wstring& dll, bool noFastFail) {
+    g_noFastFail = noFastFail;
+    HMODULE module = LoadLibraryW(dll.c_str());
+    if (!module)
+        return std::fprintf(stderr, "cannot load %ls: %lu\n", dll.c_str(), GetLastError()), 2;
+    g_feature = reinterpret_cast<FeatureFn>(standin::ReplaceImport(
+        module, "KERNEL32.dll", "IsProcessorFeaturePresent", reinterpret_cast<void*>(&SayFeature)));
+    g_terminate = reinterpret_cast<TerminateFn>(standin::ReplaceImport(
+        module, "KERNEL32.dll", "TerminateProcess", reinterpret_cast<void*>(&SayTerminate)));
+    const auto command = ExportAs<ExtCommandFn>(GetProcAddress(module, "ExtTervik"));
+    if (!g_feature || !g_terminate || !command)
+        return std::fprintf(stderr, "%ls lacks an import or ExtTervik\n", dll.c_str()), 2;
+    AddVectoredExceptionHandler(1, SayException);
+    command(HostHandle::None, HostHandle::None);
+    std::printf("the overrun returned\n");
+    return 3;
+}
+
 // The guard of g_dll as two processes see it.
 void GuardsOfTwoProcesses(const wchar_t* mode, std::uint32_t (&guards)[2]) {
     for (std::uint32_t& guard : guards) {
@@ -154,6 +209,34 @@ TEST(StackGuard, AnOverrunEndsTheHostAtOnceWithStackBufferOverrun) {
         << run.output;
     EXPECT_EQ(run.output.find("crashed"), std::string::npos) << run.output;
     EXPECT_LT(run.milliseconds, 10000u) << "not at once";
+}
+
+// Both roads of the failure handler: __fastfail where the feature is there
+// (under Wine as on Windows 8 and later), TerminateProcess where it is not.
+// Either way no handler sees an exception, and the exit code is the same.
+TEST(StackGuard, AnOverrunEndsThroughFastFailOrTheFallback) {
+    const struct {
+        const wchar_t* road;
+        const char* feature;
+        bool terminated;
+    } roads[] = {
+        {L"fastfail", "IsProcessorFeaturePresent(23) = TRUE", false},
+        {L"fallback", "IsProcessorFeaturePresent(23) = FALSE", true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.feature);
+        Finished run;
+        ASSERT_TRUE(RunProcess(
+            Quoted(g_self) + L" --overrun-here " + road.road + L" " + Quoted(g_overrun), run));
+        EXPECT_EQ(run.exitCode, kStackBufferOverrun)
+            << "exit code 0x" << std::hex << run.exitCode << ":\n"
+            << run.output;
+        EXPECT_NE(run.output.find(road.feature), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("TerminateProcess(0xC0000409)") != std::string::npos,
+                  road.terminated)
+            << run.output;
+        EXPECT_EQ(run.output.find("reached a handler"), std::string::npos) << run.output;
+    }
 }
 
 TEST(StackGuard, GuardDiffersBetweenProcessesAndIsNeverTheDefault) {
@@ -180,6 +263,8 @@ TEST(StackGuard, GuardIsSeededByTheLoaderBeforeDllMain) {
 
 int wmain(int argc, wchar_t** argv) {
     // The child's side is handed a Windows path already.
+    if (argc == 4 && std::wcscmp(argv[1], L"--overrun-here") == 0)
+        return OverrunHere(argv[3], std::wcscmp(argv[2], L"fallback") == 0);
     if (argc == 3 && (std::wcscmp(argv[1], L"--print-guard") == 0 ||
                       std::wcscmp(argv[1], L"--print-mapped-guard") == 0))
         return PrintGuard(argv[2], std::wcscmp(argv[1], L"--print-guard") == 0);

@@ -1,10 +1,12 @@
 #include "framework/Framework.h"
+#include "framework/GuardMix.h"
 #include "framework/Platform.h"
 #include "framework/scripted/Scripted.h"
 #include "tests/native/Texts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +100,25 @@ TEST_F(Framework, BoxCaptionFollowsTheModuleFileAsLoaded) {
     EXPECT_EQ(Script().boxes[1].caption, "Renamed");
 }
 
+// Another box comes up while one is up, as two host threads can show them:
+// the first keeps its caption. Another title for the second stands for a
+// buffer caught half-written.
+TEST_F(Framework, EachBoxKeepsItsCaptionWhileAnotherComesUp) {
+    std::string firstAfterSecond;
+    Script().onBox = [&](const fw::scripted::Box& box) {
+        if (Script().boxes.size() != 1)
+            return;
+        const char* const given = box.captionAsGiven;
+        Script().modulePath = "C:\\Quarn\\Plugins\\Renamed.dll";
+        AfxMessageBox("second", MB_OK);
+        firstAfterSecond = given;
+    };
+    AfxMessageBox("first", MB_OK);
+    ASSERT_EQ(Script().boxes.size(), 2u);
+    EXPECT_EQ(Script().boxes[1].caption, "Renamed");
+    EXPECT_EQ(firstAfterSecond, "Tervik");
+}
+
 // The module's path is read in full, however many bytes its folders take.
 TEST_F(Framework, BoxCaptionIsTheTitleAtAnyDepth) {
     std::string deep932 = "C:\\"; // 173 characters, 317 bytes in 932
@@ -132,6 +153,26 @@ TEST_F(Framework, BoxCaptionIsTheTitleAtAnyDepth) {
         EXPECT_EQ(Script().boxes[0].caption, c.caption);
         EXPECT_EQ(Script().liveBlocks, liveBefore);
     }
+}
+
+// A loader that seeded the guard by XOR from the values DllMain mixes in
+// (ReactOS's does, after Windows Server 2003's): mixing them in again keeps
+// what the loader gave, where an XOR would give back the default.
+TEST(GuardMix, ALoaderSeedOfTheSameValuesIsNotCancelled) {
+    constexpr std::uint32_t kDefault = 0xBB40E64E;
+    // Time, process, thread, ticks, counter, a stack address.
+    const std::uint32_t values[] = {0xD9A3B400, 0x01DB51C2, 0x0000022C, 0x00000230,
+                                    0x0009C3E4, 0x5E2A91F7, 0x00000000, 0x0022FF40};
+    std::uint32_t loader = kDefault;
+    for (std::uint32_t value : values)
+        loader ^= value;
+    const std::uint32_t mixed = fw::MixIntoGuard(loader, values);
+    EXPECT_NE(mixed, kDefault) << "the loader's seed cancelled";
+    EXPECT_NE(mixed, loader);
+    // One-to-one: loader guards a bit apart are still apart after the mixing.
+    for (int bit = 0; bit < 32; ++bit)
+        EXPECT_NE(fw::MixIntoGuard(loader ^ (std::uint32_t{1} << bit), values), mixed)
+            << "bit " << bit;
 }
 
 TEST(CString, FormatsArgumentsLiterally) {

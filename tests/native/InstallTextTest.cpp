@@ -93,7 +93,45 @@ std::string Explanation(const std::string& text, const std::string& entry) {
     return said;
 }
 
+// The lines from one heading to the next, joined by single spaces.
+std::string Section(const std::string& text, const std::string& heading) {
+    std::istringstream lines(text);
+    std::string said, previous;
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line); previous = line) {
+        const bool underline = !line.empty() && line.find_first_not_of('-') == std::string::npos;
+        if (underline && inSection)
+            break;
+        if (underline)
+            inSection = previous == heading;
+        else if (inSection && !line.empty())
+            said += " " + line;
+    }
+    return std::regex_replace(said, std::regex(" +"), " ");
+}
+
 } // namespace
+
+// Two things a user would otherwise find out the hard way: the derived files
+// are replaced unasked, and a failed dialog can also be a name the system
+// could not convert.
+TEST(InstallText, SaysWhatIsReplacedUnaskedAndWhatAFailedDialogCovers) {
+    const std::string text = InstallText();
+    const struct {
+        std::string where;
+        const char* said;
+    } cases[] = {
+        {Section(text, "Exporting"),
+         "An existing terrain-HM.bmp or terrain-TX.bmp is replaced without a question: the "
+         "save dialog asks only about the name you chose"},
+        {Explanation(text, "save dialog failed (error 0x....)."),
+         "Windows could not show the save dialog, or could not convert the name you chose into "
+         "the system's code page"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(c.where.find(c.said), std::string::npos)
+            << "INSTALL.txt does not say: " << c.said << "\nit says: " << c.where;
+}
 
 // What "too long" means, in the bytes the plug-in counts.
 TEST(InstallText, SaysHowLongANameMayBeInTheBytesTervikCounts) {

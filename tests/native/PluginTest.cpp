@@ -19,8 +19,10 @@ const char kInitFailed[] = "CTervik::ExtInitPlugin error:\r\n - cannot load Quar
 TEST_F(PluginTest, ApplicationComesUpAtLoad) {
     EXPECT_EQ(AfxGetApp(), &theApp);
     EXPECT_TRUE(theApp.InitInstance());
-    EXPECT_STREQ(fw::AppTitle(), "Tervik");
-    EXPECT_STREQ(theApp.m_pszAppName, "Tervik") << "the title is the application's name";
+    char caption[fw::kCaptionBytes];
+    EXPECT_STREQ(fw::AppTitle(caption), "Tervik");
+    EXPECT_EQ(theApp.m_pszAppName, nullptr)
+        << "built without a name, and no box's buffer kept there";
 }
 
 TEST_F(PluginTest, VersionIsOneAddressBeforeAnyInitAndAfter) {

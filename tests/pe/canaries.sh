@@ -5,7 +5,9 @@
 # protected function reads it twice, on entry and in its check. Seeding it
 # takes at most four instructions; the dialog, the code-page conversion and
 # the module's title each keep a path buffer on the stack in a file of its own,
-# so a DLL with canaries has at least three protected functions more.
+# so a DLL with canaries has at least three protected functions more. Its
+# failure handler's __fastfail is int 0x29 with ECX holding 2,
+# FAST_FAIL_STACK_COOKIE_CHECK_FAILURE, which no run under Wine can read.
 #   canaries.sh LLVM-READOBJ LLVM-OBJDUMP DLL
 set -euo pipefail
 readobj=$1 objdump=$2 dll=$3
@@ -46,3 +48,13 @@ if [ "$uses" -lt "$least" ]; then
     exit 1
 fi
 echo "canaries.sh: the guard at $guard is used by $uses instructions (at least $least)"
+fastfail=$("$objdump" -d --no-show-raw-insn "$dll" | awk '
+    /\tint\t\$0x29$/ { n++; if (previous ~ /\tmovl\t\$0x2, %ecx$/) good++ }
+    { previous = $0 }
+    END { print n + 0, good + 0 }')
+read -r interrupts coded <<<"$fastfail"
+if [ "$interrupts" -eq 0 ] || [ "$coded" -ne "$interrupts" ]; then
+    echo "canaries.sh: $interrupts int 0x29 in $dll, $coded of them right after ECX = 2: no __fastfail of a stack cookie failure" >&2
+    exit 1
+fi
+echo "canaries.sh: $interrupts __fastfail with ECX = 2 (FAST_FAIL_STACK_COOKIE_CHECK_FAILURE)"
