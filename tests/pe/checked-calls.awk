@@ -20,7 +20,8 @@
 # What each register holds, "V" a checked value, "I" one from the import table,
 # "U" anything else, flows along the direct jumps and the fall-through to a
 # fixed point; the entry of a function (a call's target), and code that only a
-# jump table's entry reaches, start from nothing known. A call leaves EAX, ECX
+# jump table's entry reaches, start from nothing known; padding that no path
+# reaches carries nothing. A call leaves EAX, ECX
 # and EDX unknown; any write but a plain copy leaves its register unknown.
 function hex(text,    i, n) {
     text = tolower(text); sub(/^0x/, "", text)
@@ -85,6 +86,10 @@ function judge(args, state,    target, a, reg) {
     if (reg != "" && get(state, reg) == "I") return "import slot"
     return "unchecked"
 }
+# The fillers compilers and linkers put between functions and before loops.
+function padding(k) {
+    return ops[k] ~ /^(int3|nop[wl]?|xchgw)$/ || ops[k] ~ /^lea[lw]$/ && arguments[k] ~ /^\(%e?si(,%eiz)?\), %e?si$|^\(%e?di(,%eiz)?\), %e?di$/
+}
 function called(state) { return set(set(set(state, "eax", "U"), "ecx", "U"), "edx", "U") }
 # The state after instruction k.
 function step(k, state,    op, args, n, o, i, rest, v) {
@@ -142,19 +147,24 @@ END {
         }
         if (ops[k] ~ /^call/ && arguments[k] ~ /^0x[0-9a-f]+$/ && (caseOf[k], hex(arguments[k])) in index_of)
             entry[index_of[caseOf[k], hex(arguments[k])]] = 1
-        falls[k] = ops[k] !~ /^(jmp|ret|ud2)/
+        falls[k] = ops[k] !~ /^(jmp|ret|ud2|int3)/
     }
     for (pass = 1; pass <= 50; pass++) {
         changed = 0
         for (k = 1; k <= count; k++) {
             if (k in header) continue
             at_k = k; state = ""
-            if (!(k in entry)) {
-                if (k > 1 && !((k - 1) in header) && falls[k - 1]) state = out[k - 1]
-                m = split(from[k], sources, " ")
-                for (i = 1; i <= m; i++) state = meet(state, out[sources[i]])
-                if (m == 0 && (k == 1 || (k - 1) in header || !falls[k - 1])) state = fresh("e")
-            } else state = fresh("e")
+            if (k in entry) state = fresh("e")
+            else {
+                through = k > 1 && !((k - 1) in header) && falls[k - 1] && out[k - 1] != ""
+                if (through) state = out[k - 1]
+                m = split(from[k], sources, " "); back = 0
+                for (i = 1; i <= m; i++) { state = meet(state, out[sources[i]]); if (sources[i] + 0 >= k) back = 1 }
+                # Not reached by falling through from code a path reaches, nor
+                # by jumps from before it alone: code that a function's caller
+                # or a jump table's entry reaches from anything, or padding.
+                if (!through && (m == 0 || back) && !padding(k)) state = meet(state, fresh("e"))
+            }
             if (state == "") { inState[k] = ""; continue }
             inState[k] = state
             next_state = step(k, state)
