@@ -3,10 +3,10 @@
 // writable memory: the exit table on the heap, the thread-key destructors, and
 // a frame registration it looks up in whatever libgcc_s_dw2-1.dll the host has
 // loaded. Here the linker's constructor list runs before DllMain, and its
-// destructor list after DllMain's detach: both lists are read-only, and every
-// call through them is checked like the rest of the DLL's. No atexit: the
-// static objects register no destructor (TervikApp.cpp). Nothing here needs a
-// TLS directory or the pseudo-relocation run-time.
+// destructor list after DllMain's detach: both lists are read-only, and with
+// Control Flow Guard every call through them is checked like the rest. No
+// atexit: the static objects register no destructor (TervikApp.cpp). Nothing
+// here needs a TLS directory or the pseudo-relocation run-time.
 #include <windows.h>
 
 extern "C" {
@@ -51,8 +51,8 @@ extern "C" __attribute__((no_stack_protector)) BOOL WINAPI DllMainCRTStartup(HIN
         Construct();
         g_attached = DllMain(module, reason, reserved) != FALSE;
         if (!g_attached) {
-            // Windows sends a detach after a refused attach and Wine does not:
-            // the module is torn down here, and a later detach finds nothing.
+            // Windows then sends a detach, a loader need not: the module is
+            // torn down here, and a later detach finds nothing to do.
             DllMain(module, DLL_PROCESS_DETACH, reserved);
             Destroy();
         }
