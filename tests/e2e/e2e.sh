@@ -550,8 +550,29 @@ cfg.*)
         after=$(sed -n 's/^cfg: \([0-9]*\) checks$/\1/p' "$out")
         [ "${after:-0}" -gt "${before:-0}" ] || fail "no check at unload: ${before:-?} before, ${after:-?} after"
         ;;
+    refused)
+        # A copy whose table of targets is empty: the start-up code's first
+        # check, before DllMain, ends the process (0xC0000409, 9 to a shell).
+        cp "$TERVIK_DLL" "$dir/Tervik.dll"
+        u32() { od -An -v -t u4 -j "$1" -N 4 "$dir/Tervik.dll" | tr -d ' '; }
+        u16() { od -An -v -t u2 -j "$1" -N 2 "$dir/Tervik.dll" | tr -d ' '; }
+        pe=$(u32 60) opt=$(($(u32 60) + 24))
+        config=$(u32 $((opt + 96 + 8 * 10))) sections=$((opt + $(u16 $((pe + 20)))))
+        for ((i = 0; i < $(u16 $((pe + 6))); i++)); do
+            at=$((sections + 40 * i)) va=$(u32 $((sections + 40 * i + 12)))
+            if [ "$config" -ge "$va" ] && [ "$config" -lt $((va + $(u32 $((at + 8))))) ]; then
+                offset=$((config - va + $(u32 $((at + 20)))))
+            fi
+        done
+        # GuardCFFunctionCount
+        printf '\0\0\0\0' | dd of="$dir/Tervik.dll" bs=1 seek=$((offset + 0x54)) conv=notrunc status=none
+        host --enforce-cfg --quit "$(winpath "$dir/Tervik.dll")"
+        expect_status 9
+        expect_match '^cfg: refused Tervik\.dll\+0x[0-9A-F]+$'
+        expect_none '^load '
+        ;;
     esac
-    expect_guarded
+    [ "$name" = cfg.refused ] || expect_guarded
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.
