@@ -102,7 +102,7 @@ function step(k, state,    op, args, n, o, i, rest, v) {
     if (op ~ /^call/) return called(state)
     if (op ~ /^(jmp|ret|cmp[^x]|test|push|nop|j|int3|ud2)/ && op !~ /^cmps/) return state
     # These write registers they do not name.
-    if (op ~ /^(mul[bwl]?|div[bwl]?|idiv[bwl]?|imul[bwl]?|cltd|cwtl|cpuid|rdtsc|cmpxchg.*|xchg.*|xadd.*|lods.*|stos.*|movs[bwl]?|scas.*|cmps.*|rep.*|loop.*|leave|in[bwl]?|lahf)$/)
+    if (op ~ /^(mul[bwl]?|div[bwl]?|idiv[bwl]?|imul[bwl]?|cltd|cwtl|cwtd|cbtw|cpuid|rdtscp?|rdpmc|xgetbv|cmpxchg.*|xchg.*|xadd.*|lods.*|stos.*|movs[bwl]?|scas.*|cmps.*|rep.*|loop.*|leave|enter.*|popa.*|in[bwl]?|lahf)$/)
         return fresh("")
     n = split(args, o, ", ")
     if (op ~ /^mov/ && n == 2 && named(o[2]) == "") return state
