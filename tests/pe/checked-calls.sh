@@ -4,8 +4,9 @@
 # against the forms it allows, each for its reason:
 #   checked-calls.sh --table FIXTURE          the judge against its table of cases
 #   checked-calls.sh LLVM-READOBJ LLVM-OBJDUMP DLL
-# A DLL with Control Flow Guard (GUARD_CF) may hold no refused form at all, and
-# its import table must lie in a read-only section. One without it (the g++
+# A DLL with Control Flow Guard (GUARD_CF) may hold no refused form at all, its
+# import table must lie in a read-only section, and the check its pointer holds
+# must be a bare return. One without it (the g++
 # DLL: GCC has no CFG) has nothing that could check a register, so its calls
 # through registers are counted, not refused; no call or jmp of it may go
 # through a slot in writable memory, the form in which a library binds a
@@ -85,6 +86,22 @@ if [ "$guarded" -gt 0 ]; then
     checks=$(awk '$1 == "checks" { print $2 }' <<<"$verdicts")
     if [ "$checks" -eq 0 ]; then
         echo "checked-calls.sh: $dll: no call of the check pointer at all" >&2
+        status=1
+    fi
+    # The pointer's own check, where no loader writes one: a bare return, which
+    # keeps every register.
+    fileOffset() { # a virtual address in the image
+        awk -v rva=$(($1 - base)) '
+            function hex(t,    i, n) { t = tolower(t); sub(/^0x/, "", t); for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return n }
+            $1 == "VirtualSize:" { size = hex($2) }
+            $1 == "VirtualAddress:" { at = hex($2) }
+            $1 == "PointerToRawData:" && rva >= at && rva < at + size { print hex($2) + rva - at; exit }' <<<"$headers"
+    }
+    own=$(od -An -v -t u4 -j "$(fileOffset "$check")" -N 4 "$dll" | tr -d ' ')
+    first=$("$objdump" -d --no-show-raw-insn --start-address="$own" --stop-address=$((own + 1)) "$dll" |
+        awk -F'\t' '/^ *[0-9a-f]+:/ { print $2; exit }')
+    if [ "$first" != "retl" ]; then
+        echo "checked-calls.sh: $dll: the check pointer's own check at $(printf '0x%x' "$own") is not a bare return: ${first:-nothing}" >&2
         status=1
     fi
     if [ "$iatReadOnly" -ne 1 ]; then
