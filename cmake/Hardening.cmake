@@ -6,16 +6,19 @@
 #   not libssp: -fstack-protector-strong on compiling only, as gcc's driver
 #   would add libssp to a link that names it.
 # - No auto-import: a change that would need the pseudo-relocation run-time
-#   fails to link, and that run-time is replaced by an empty one (PseudoRelocs).
+#   fails to link, and nothing in the DLL runs that run-time (Startup, below).
 #   Not --disable-runtime-pseudo-reloc: GNU ld then takes a linker script that
 #   puts .rdata into .data.
+# - The DLL's own start-up code (Startup), not mingw-w64's: that code calls
+#   through pointers in writable memory unchecked, and brings a TLS directory
+#   and the pseudo-relocation run-time with it.
 # - No CET flag: Windows has no shadow stacks for 32-bit processes.
 add_library(tervik_hardening INTERFACE)
 target_sources(tervik_hardening INTERFACE
     ${CMAKE_SOURCE_DIR}/framework/win32/StackGuard.cpp
-    ${CMAKE_SOURCE_DIR}/framework/win32/PseudoRelocs.cpp)
+    ${CMAKE_SOURCE_DIR}/framework/win32/Startup.cpp)
 target_compile_options(tervik_hardening INTERFACE -fstack-protector-strong)
-target_link_options(tervik_hardening INTERFACE -Wl,--no-seh -Wl,--disable-auto-import)
+target_link_options(tervik_hardening INTERFACE -nostartfiles -Wl,--no-seh -Wl,--disable-auto-import)
 # Control Flow Guard and the load config that carries it and the guard's
 # address, from clang and lld only: GCC has no CFG, and GNU ld writes no load
 # config.

@@ -1,7 +1,5 @@
 # A host pays for every load of the DLL, and under Wine each mapped section
 # costs the loader system calls. So the release DLL keeps its read-only data in
-# one section and its writable data, the run-time's TLS directory included, in
-# another.
+# one section and its writable data in another.
 target_link_options(Tervik PRIVATE
-    -Wl,--Xlink=-merge:.buildid=.rdata -Wl,--Xlink=-merge:.eh_frame=.rdata
-    -Wl,--Xlink=-merge:.tls=.data)
+    -Wl,--Xlink=-merge:.buildid=.rdata -Wl,--Xlink=-merge:.eh_frame=.rdata)

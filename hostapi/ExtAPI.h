@@ -60,4 +60,4 @@ class CExtAPI : public CObject {
     void* m_fn[kHostFunctionCount]; // slot 0 is the error reporter
 };
 
-extern CExtAPI theAPI;
+extern CExtAPI& theAPI;

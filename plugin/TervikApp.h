@@ -9,4 +9,4 @@ class CTervikApp : public CWinApp {
     BOOL InitInstance() override;
 };
 
-extern CTervikApp theApp;
+extern CTervikApp& theApp;

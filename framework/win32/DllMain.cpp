@@ -1,10 +1,8 @@
 // The loader's attach and detach notifications drive the module's start-up
-// and tear-down; the run-time has built the static objects before attach and
-// destroys them after detach. Attach runs under the loader lock, so it only
-// seeds the stack guard and remembers the module and the thread. Thread
-// notifications are left on: the run-time's start-up code gives every module a
-// TLS directory, and the loader refuses DisableThreadLibraryCalls to such a
-// module.
+// and tear-down; the entry point (Startup.cpp) has built the static objects
+// before attach. Attach runs under the loader lock, so it only seeds the stack
+// guard and remembers the module and the thread. Thread notifications pass
+// through and do nothing.
 #include "framework/Framework.h"
 #include "framework/win32/StackGuard.h"
 

@@ -17,14 +17,29 @@ extern const char __guard_fids_table[], __guard_fids_count[], __guard_flags[];
 extern const char __guard_iat_table[], __guard_iat_count[];
 extern const char __guard_longjmp_table[], __guard_longjmp_count[];
 
-// Where Control Flow Guard is not enforced, every target passes; a loader that
-// enforces it writes its own check into the pointer.
-static void __fastcall AcceptTarget(const void*) {}
-
 } // extern "C"
 
-extern "C" __attribute__((section(".00cfg"))) void(__fastcall* const __guard_check_icall_fptr)(
-    const void*) = AcceptTarget;
+// Where Control Flow Guard is not enforced, every target passes; a loader that
+// enforces it writes its own check into the pointer. clang's x86 check must
+// keep every register (ECX holds the target for the call after it), so it is a
+// bare return that no compiler option can instrument; and the pointer is
+// defined here, out of the compiler's sight, so that no optimisation folds its
+// value into the calls and the loader's check is never called. Read-only, as
+// lld makes .00cfg.
+asm(R"(
+    .text
+    .p2align 4
+tervik_accept_target:
+    ret
+    .section .00cfg,"dr"
+    .globl ___guard_check_icall_fptr
+    .p2align 2
+___guard_check_icall_fptr:
+    .long tervik_accept_target
+    .text
+)");
+
+extern "C" void(__fastcall* const __guard_check_icall_fptr)(const void*);
 
 namespace {
 

@@ -30,6 +30,7 @@ const char kUsage[] =
     "  --timeout SECONDS    fallback for scripted runs (60)\n"
     "  --linger SECONDS     scripted answers wait that long, for pictures\n"
     "  --open-menu, --hold SECONDS   open the Plug-ins menu and stay that long\n"
+    "  --enforce-cfg        check the plug-in's indirect calls as a CFG loader would, count them\n"
     "Without --run or --quit the window stays until closed.\n";
 
 // Argument i as Unicode: the 8-bit argv has already lost what the code page
@@ -110,6 +111,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.openMenu = true;
         } else if (arg == "--hold" && value(v) && ParseNumber(v.c_str(), n)) {
             options.holdSeconds = n;
+        } else if (arg == "--enforce-cfg") {
+            options.enforceCfg = true;
         } else if (!arg.empty() && arg[0] != '-' && options.dll.empty()) {
             options.dll = WideArgument(argc, argv, i);
         } else {

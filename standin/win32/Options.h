@@ -28,6 +28,7 @@ struct Options {
     int lingerSeconds = 0;
     bool openMenu = false;
     int holdSeconds = 0;
+    bool enforceCfg = false; // the host's own Control Flow Guard check on the plug-in
 
     bool Scripted() const { return quit || !run.empty(); }
 };

@@ -7,6 +7,7 @@
 #include "standin/Terrain.h"
 #include "standin/win32/Answers.h"
 #include "standin/win32/Console.h"
+#include "standin/win32/GuardCheck.h"
 #include "standin/win32/MainWindow.h"
 #include "standin/win32/ModuleCheck.h"
 #include "standin/win32/Options.h"
@@ -235,11 +236,17 @@ int main(int argc, char** argv) {
     // any length, loads as Windows would load it.
     const std::wstring full = FullPath(g_opt.dll);
     const std::string name = FileNameOf(full);
+    if (g_opt.enforceCfg && !EnforceGuard(full.substr(full.find_last_of(L"\\/") + 1), error))
+        return Fatal(kExitNotLoadable, error);
     g_plugin = LoadLibraryW(full.c_str());
     if (!g_plugin)
         return Fatal(kExitNotLoadable, Utf8(full.c_str()) + ": LoadLibrary failed with " +
                                            LastErrorText(GetLastError()));
     Print("load " + standin::Quote(name.c_str()));
+    if (g_opt.enforceCfg && !GuardArmed(error))
+        return Fatal(kExitNotLoadable, name + ": " + error);
+    if (g_opt.enforceCfg)
+        Print("cfg: " + std::to_string(GuardChecks()) + " checks at load");
     RecordPluginImports(g_plugin);
 
     if (FARPROC version = GetProcAddress(g_plugin, "_ExtGetApiVersion@0"))
@@ -283,7 +290,11 @@ int main(int argc, char** argv) {
 
     StopAnswering();
     Print("unload " + standin::Quote(name.c_str()));
+    if (g_opt.enforceCfg)
+        Print("cfg: " + std::to_string(GuardChecks()) + " checks before unload");
     FreeLibrary(g_plugin);
     Print("unloaded");
+    if (g_opt.enforceCfg)
+        Print("cfg: " + std::to_string(GuardChecks()) + " checks");
     return g_exitCode;
 }

@@ -144,6 +144,22 @@ expect_count() { # regex, count
     [ "$n" -eq "$2" ] || fail "$n lines matching $1, expected $2"
 }
 
+# Under --enforce-cfg: the check pointer set before the DLL's code ran (the
+# start-up code's checks counted at load), every check passed, and at least as
+# many checks as host calls in the transcript, lookups included.
+expect_guarded() {
+    local at_load total calls
+    expect_status 0
+    expect_order "cfg: $(basename "$TERVIK_DLL")'s check pointer set to the host's, " 'load "' \
+        'cfg: ' 'unloaded' 'cfg: '
+    at_load=$(sed -n 's/^cfg: \([0-9]*\) checks at load$/\1/p' "$out")
+    total=$(sed -n 's/^cfg: \([0-9]*\) checks$/\1/p' "$out")
+    calls=$(grep -Ec '^(call|lookup) ' "$out")
+    [ "${at_load:-0}" -gt 0 ] || fail "no check at load: the pointer was set after the DLL's code ran"
+    [ "${total:-0}" -ge "$calls" ] || fail "${total:-no} checks, fewer than the $calls host calls"
+    echo "cfg: ${at_load:-no} checks at load, ${total:-no} in all, $calls host calls"
+}
+
 # Each argument is a line prefix; they must appear in this order.
 expect_order() {
     awk 'BEGIN { for (i = 1; i < ARGC; i++) want[i] = ARGV[i]; n = ARGC - 1; ARGC = 1; k = 1 }
@@ -536,6 +552,58 @@ folder.*)
     expect_status 0
     expect_order "folder before \"${here//\\/\\\\}\"" 'run "Tervik" = ' "folder after \"${here//\\/\\\\}\""
     expect_count '^folder (before|after) ' 2
+    ;;
+cfg.*)
+    # The release DLL under the host's own Control Flow Guard check.
+    case "${name#cfg.}" in
+    init)
+        host --enforce-cfg --quit "$dll"
+        expect_line 'init = true'
+        ;;
+    about)
+        host --enforce-cfg --run About "$dll"
+        expect_line 'run "About" = true, result variable (type 1) unset'
+        ;;
+    export)
+        export_to terrain.bmp --enforce-cfg
+        expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+        expect_files terrain-HM.bmp terrain-TX.bmp
+        ;;
+    export-fails)
+        export_to f.bmp --enforce-cfg --fail map.SaveFile:2
+        expect_line 'call app.ReportError("Tervik error:\r\n - error calling SaveFile for texture map.")'
+        expect_line 'run "Tervik" = false, result variable (type 3) = 0'
+        ;;
+    unload)
+        # Detach calls through the application object too, under the check.
+        host --enforce-cfg --run About "$dll"
+        before=$(sed -n 's/^cfg: \([0-9]*\) checks before unload$/\1/p' "$out")
+        after=$(sed -n 's/^cfg: \([0-9]*\) checks$/\1/p' "$out")
+        [ "${after:-0}" -gt "${before:-0}" ] || fail "no check at unload: ${before:-?} before, ${after:-?} after"
+        ;;
+    refused)
+        # A copy whose table of targets is empty: the start-up code's first
+        # check, before DllMain, ends the process (0xC0000409, 9 to a shell).
+        cp "$TERVIK_DLL" "$dir/Tervik.dll"
+        u32() { od -An -v -t u4 -j "$1" -N 4 "$dir/Tervik.dll" | tr -d ' '; }
+        u16() { od -An -v -t u2 -j "$1" -N 2 "$dir/Tervik.dll" | tr -d ' '; }
+        pe=$(u32 60) opt=$(($(u32 60) + 24))
+        config=$(u32 $((opt + 96 + 8 * 10))) sections=$((opt + $(u16 $((pe + 20)))))
+        for ((i = 0; i < $(u16 $((pe + 6))); i++)); do
+            at=$((sections + 40 * i)) va=$(u32 $((sections + 40 * i + 12)))
+            if [ "$config" -ge "$va" ] && [ "$config" -lt $((va + $(u32 $((at + 8))))) ]; then
+                offset=$((config - va + $(u32 $((at + 20)))))
+            fi
+        done
+        # GuardCFFunctionCount
+        printf '\0\0\0\0' | dd of="$dir/Tervik.dll" bs=1 seek=$((offset + 0x54)) conv=notrunc status=none
+        host --enforce-cfg --quit "$(winpath "$dir/Tervik.dll")"
+        expect_status 9
+        expect_match '^cfg: refused Tervik\.dll\+0x[0-9A-F]+$'
+        expect_none '^load '
+        ;;
+    esac
+    [ "$name" = cfg.refused ] || expect_guarded
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.

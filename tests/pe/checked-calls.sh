@@ -1,78 +1,114 @@
 #!/bin/bash
-# Control Flow Guard on every call through a function pointer in the release
-# DLL's own code, read from the built DLL: each indirect call goes through ECX
-# right after a call of the load config's check pointer, or through an import
-# slot (the IAT, which the loader makes read-only). Tervik's own functions are
-# those its PDB names; the mingw start-up code is not ours and not
-# instrumented. The DLL's load config and flags are pe.clang's.
-#   checked-calls.sh LLVM-READOBJ LLVM-OBJDUMP LLVM-PDBUTIL DLL PDB
+# Every call and jmp through memory or a register in a built DLL's whole image,
+# Tervik's code and the start-up code alike, judged by checked-calls.awk
+# against the forms it allows, each for its reason:
+#   checked-calls.sh --table FIXTURE          the judge against its table of cases
+#   checked-calls.sh LLVM-READOBJ LLVM-OBJDUMP DLL
+# A DLL with Control Flow Guard (GUARD_CF) may hold no refused form at all, its
+# import table must lie in a read-only section, and the check its pointer holds
+# must be a bare return. One without it (the g++
+# DLL: GCC has no CFG) has nothing that could check a register, so its calls
+# through registers are counted, not refused; no call or jmp of it may go
+# through a slot in writable memory, the form in which a library binds a
+# function late, and every import is called through the import table.
 set -euo pipefail
-readobj=$1 objdump=$2 pdbutil=$3 dll=$4 pdb=$5
+here=$(dirname "$0")
 
-headers=$("$readobj" --file-headers --sections --coff-load-config "$dll")
-field() { awk -v f="$1:" '$1 == f { print $2; exit }' <<<"$headers"; }
-base=$(($(field ImageBase))) check=$(($(field GuardCFCheckFunction)))
-iat=$((base + $(field IATRVA))) iatEnd=$((base + $(field IATRVA) + $(field IATSize)))
-text=$((base + $(awk '$2 == ".text" { getline; getline; print $2; exit }' <<<"$headers")))
-# Tervik's functions as address ranges in .text (section 1), a line each.
-functions=$("$pdbutil" dump --symbols "$pdb" | awk -v text="$text" '
-    /S_[GL]PROC32/ { name = $NF }
-    match($0, /addr = 0001:[0-9]+, code size = [0-9]+/) {
-        split(substr($0, RSTART, RLENGTH), f, /[:,= ]+/)
-        print text + f[3], text + f[3] + f[6], name
-    }')
-if [ -z "$functions" ]; then
-    echo "checked-calls.sh: $pdb names no function" >&2
-    exit 1
+if [ "${1:-}" = "--table" ]; then
+    fixture=$2
+    value() { awk -v key="@$1" '$1 == key { $1 = ""; sub(/^ /, ""); print; exit }' "$fixture"; }
+    read -r iat iatEnd <<<"$(value iat)"
+    verdicts=$(grep -v -e '^#' -e '^@' "$fixture" |
+        awk -v check="$(value check)" -v iat="$iat" -v iatEnd="$iatEnd" \
+            -v readOnly="$(value readonly)" -f "$here/checked-calls.awk")
+    # Each case's transfers against the verdict its header names.
+    awk -F'\t' '
+        function close_case() {
+            if (name == "") return
+            if (seen == 0) { print "FAIL  " name ": nothing judged"; failed++ }
+            else if (wrong != "") { print "FAIL  " name ":" wrong; failed++ }
+            else print "ok    " name
+            cases++
+        }
+        /^== / { close_case(); name = substr($0, 4); want = name; sub(/:.*/, "", want); seen = 0; wrong = ""; next }
+        /^checks / { next }
+        { seen++; if ($2 != want) wrong = wrong " " $3 " is " $2 }
+        END {
+            close_case()
+            print cases " cases, " failed + 0 " failed"
+            exit failed > 0
+        }' <<<"$verdicts"
+    exit
 fi
 
-# Read in address order, control flow aside: a register copy carries a value's
-# tag, any other write gives it a new one, and a call through a register is
-# checked when that register still holds what ECX held at the last check.
-"$objdump" -d --no-show-raw-insn "$dll" | awk -v check="$check" -v iat="$iat" -v iatEnd="$iatEnd" \
-    -v functions="$functions" '
-    function hex(text,    i, n) {
-        text = tolower(text); sub(/^0x/, "", text)
-        for (i = 1; i <= length(text); i++) n = n * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
-        return n
-    }
-    function slot(operand,    a) { if (operand !~ /^\*?0x[0-9a-f]+$/) return -1; a = operand; sub(/^\*/, "", a); return hex(a) }
-    BEGIN {
-        n = split(functions, lines, "\n")
-        for (i = 1; i <= n; i++) { split(lines[i], f, " "); from[i] = f[1]; to[i] = f[2]; named[i] = f[3] }
-        split("%eax %ebx %ecx %edx %esi %edi %ebp", names, " ")
-    }
-    /^[0-9a-f]+:/ {
-        at = hex(substr($1, 1, length($1) - 1)); inside = 0
-        for (i = 1; i <= n; i++) if (at >= from[i] && at < to[i]) { inside = i; break }
-        if (!inside) next
-        if (inside != current) {
-            current = inside; checked = ""; split("", imported)
-            for (r in names) tag[names[r]] = ++tags
+readobj=$1 objdump=$2 dll=$3
+headers=$("$readobj" --file-headers --sections --coff-load-config "$dll")
+field() { awk -v f="$1:" '$1 == f { print $2; exit }' <<<"$headers"; }
+base=$(($(field ImageBase)))
+iat=$((base + $(field IATRVA))) iatEnd=$((base + $(field IATRVA) + $(field IATSize)))
+guarded=$(grep -c 'IMAGE_DLL_CHARACTERISTICS_GUARD_CF' <<<"$headers" || true)
+check=0
+[ "$guarded" -gt 0 ] && check=$(($(field GuardCFCheckFunction)))
+# The sections that are not writable, as "FROM TO" ranges, and then whether the
+# import table lies in one of them.
+layout=$(awk -v base="$base" -v iat="$iat" -v iatEnd="$iatEnd" '
+    function hex(t,    i, n) { t = tolower(t); sub(/^0x/, "", t); for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return n }
+    $1 == "Name:" { name = $2 }
+    $1 == "VirtualSize:" { size = hex($2) }
+    $1 == "VirtualAddress:" { at = base + hex($2) }
+    $1 == "Characteristics" && name != "" {
+        flags = $3; gsub(/[()]/, "", flags)
+        # IMAGE_SCN_MEM_WRITE
+        if (int(hex(flags) / 2147483648) % 2 == 0) {
+            ranges = ranges sprintf("0x%x 0x%x;", at, at + size)
+            if (iat >= at && iatEnd <= at + size) held = 1
         }
-        split($0, parts, "\t"); op = parts[2]; args = parts[3]; sub(/ +#.*$/, "", args)
-        where = named[inside] " at 0x" substr($1, 1, length($1) - 1)
-        if (op == "calll") {
-            a = slot(args)
-            # The check keeps every register: ECX still holds the target after it.
-            if (a == check) { checked = tag["%ecx"]; checks++; next }
-            if (a >= iat && a < iatEnd) checked = ""
-            else if (args ~ /^\*%e[a-z][a-z]$/) {
-                reg = substr(args, 2)
-                if (!((checked != "" && tag[reg] == checked) || imported[reg])) bad = bad "\n  " where ": " args
-                indirect++; checked = ""
-            } else if (args ~ /^\*/) { bad = bad "\n  " where ": " args; indirect++ }
-            else checked = ""
-            # What a call leaves in the registers it may change.
-            tag["%eax"] = ++tags; tag["%ecx"] = ++tags; tag["%edx"] = ++tags
-        } else if (match(args, /, %e[a-z][a-z]$/)) {
-            reg = substr(args, RSTART + 2); source = substr(args, 1, RSTART - 1)
-            if (op == "movl" && source ~ /^%e[a-z][a-z]$/) { tag[reg] = tag[source]; imported[reg] = imported[source] }
-            else { tag[reg] = ++tags; a = slot(source); imported[reg] = op == "movl" && a >= iat && a < iatEnd }
-        }
+        name = ""
     }
-    END {
-        if (bad != "") { print "checked-calls.sh: unchecked indirect calls:" bad > "/dev/stderr"; exit 1 }
-        if (checks == 0) { print "checked-calls.sh: no call of the check pointer at all" > "/dev/stderr"; exit 1 }
-        print "checked-calls.sh: " indirect " indirect calls in " n " functions, each checked or through an import slot (" checks " checks)"
-    }'
+    END { print ranges; print held + 0 }' <<<"$(sed -n '/^Sections \[/,/^\]/p' <<<"$headers")")
+iatReadOnly=$(tail -n 1 <<<"$layout") layout=$(head -n 1 <<<"$layout")
+verdicts=$("$objdump" -d --no-show-raw-insn "$dll" |
+    awk -v check="$(printf '0x%x' "$check")" -v iat="$(printf '0x%x' "$iat")" \
+        -v iatEnd="$(printf '0x%x' "$iatEnd")" -v readOnly="$layout" -f "$here/checked-calls.awk")
+[ -n "$verdicts" ] || { echo "checked-calls.sh: nothing read from $dll" >&2; exit 1; }
+
+refused="writable slot"
+[ "$guarded" -gt 0 ] && refused="writable slot|unchecked"
+bad=$(awk -F'\t' -v refused="^($refused)\$" '$2 ~ refused { print "  0x" $1 ": " $3 " (" $2 ")" }' <<<"$verdicts")
+counts=$(awk -F'\t' '/^checks / { next } { n[$2]++ } END { for (v in n) printf "%s%d %s", (s++ ? ", " : ""), n[v], v }' <<<"$verdicts")
+status=0
+if [ -n "$bad" ]; then
+    echo "checked-calls.sh: $dll: refused:" >&2
+    printf '%s\n' "$bad" >&2
+    status=1
+fi
+if [ "$guarded" -gt 0 ]; then
+    checks=$(awk '$1 == "checks" { print $2 }' <<<"$verdicts")
+    if [ "$checks" -eq 0 ]; then
+        echo "checked-calls.sh: $dll: no call of the check pointer at all" >&2
+        status=1
+    fi
+    # The pointer's own check, where no loader writes one: a bare return, which
+    # keeps every register.
+    fileOffset() { # a virtual address in the image
+        awk -v rva=$(($1 - base)) '
+            function hex(t,    i, n) { t = tolower(t); sub(/^0x/, "", t); for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return n }
+            $1 == "VirtualSize:" { size = hex($2) }
+            $1 == "VirtualAddress:" { at = hex($2) }
+            $1 == "PointerToRawData:" && rva >= at && rva < at + size { print hex($2) + rva - at; exit }' <<<"$headers"
+    }
+    own=$(od -An -v -t u4 -j "$(fileOffset "$check")" -N 4 "$dll" | tr -d ' ')
+    first=$("$objdump" -d --no-show-raw-insn --start-address="$own" --stop-address=$((own + 1)) "$dll" |
+        awk -F'\t' '/^ *[0-9a-f]+:/ { print $2; exit }')
+    if [ "$first" != "retl" ]; then
+        echo "checked-calls.sh: $dll: the check pointer's own check at $(printf '0x%x' "$own") is not a bare return: ${first:-nothing}" >&2
+        status=1
+    fi
+    if [ "$iatReadOnly" -ne 1 ]; then
+        echo "checked-calls.sh: $dll: the import table lies in a writable section" >&2
+        status=1
+    fi
+    counts="$counts; $checks checks"
+fi
+echo "checked-calls.sh: $dll: $counts"
+exit $status
