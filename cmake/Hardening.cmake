@@ -1,7 +1,7 @@
 # What a review of an in-process DLL reads first, for every Windows module that
 # links tervik_hardening: Tervik.dll and, through its link libraries, the floor.
 # - NO_SEH: the DLL registers no SEH handler, and a SafeSEH table cannot be
-#   linked (the start-up objects, the resource and the import stubs lack one).
+#   linked (the resource and the import stubs lack one).
 # - Stack canaries, with the DLL's own guard and failure handler (StackGuard),
 #   not libssp: -fstack-protector-strong on compiling only, as gcc's driver
 #   would add libssp to a link that names it.
