@@ -282,6 +282,7 @@ const struct {
 };
 
 void* HOSTCALL Lookup(HostHandle id, const char* name) {
+    Expect(id == standin::Host::kPluginId, "every lookup carries the plug-in's ID");
     g_run->lookups.push_back(name ? name : "");
     void* const found = g_run->host->Lookup()(id, name);
     if (!found || !name)
@@ -486,6 +487,8 @@ void CheckInit(Plugin& plugin, bool valid, bool ok, std::size_t box, std::size_t
     for (const std::string& text : Messages(box, call))
         notFound += text == msg::kFunctionNotFound;
     Expect(notFound == plugin.refused.size(), "one report for each name the host lacks");
+    for (std::size_t i = call; i < calls.size(); ++i)
+        Expect(calls[i].id == standin::Host::kPluginId, "every host call carries the plug-in's ID");
     for (std::size_t i = call; i < calls.size(); ++i)
         Expect(calls[i].fn == HostFn::app_ReportError || calls[i].fn == HostFn::kivfunc_LoadFunc ||
                    calls[i].fn == HostFn::menu_InsertItem,
