@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The two commands as a new user meets them: a fresh Debian RELEASE in DIR with
 # only git, sudo and ca-certificates; this checkout's HEAD cloned into it; then
-# `./run test` and `./run demo` as root, and again through sudo as a non-root
+# `./run test`, `./run demo` and `./run fuzz 60` as root, and again through sudo as a non-root
 # user in a second clone, in a folder like a newcomer's (tools/newcomer-folder:
 # a space, "+", accents, Cyrillic and CJK, over 120 characters). The first pass
 # installs everything; --user-first makes the installing pass the sudo one. Both
@@ -127,14 +127,14 @@ main() {
         quoted=$(printf '%q' "$clone")
         in_root "$who" git -c init.defaultBranch=main -c advice.detachedHead=false clone -q /tmp/tervik.bundle "$quoted"
         say "$who: clone in ~/$clone"
-        for verb in test demo; do
+        for verb in test demo "fuzz 60"; do
             t0=$(date +%s)
             rc=0
-            in_root "$who" "cd $quoted && ./run $verb" >"$logs/$who-$verb.log" 2>&1 || rc=$?
+            in_root "$who" "cd $quoted && ./run $verb" >"$logs/$who-${verb// /-}.log" 2>&1 || rc=$?
             [ $rc -eq 0 ] || status=1
             say "$who: ./run $verb: exit $rc, $(($(date +%s) - t0)) s"
-            grep -E '^[0-9]+% tests passed|^Total Test time|^The following tests FAILED|^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Exception|Not Run)' \
-                "$logs/$who-$verb.log" |
+            grep -E '^[0-9]+% tests passed|^Total Test time|^The following tests FAILED|^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Exception|Not Run)|^fuzz: ' \
+                "$logs/$who-${verb// /-}.log" |
                 sed 's/^/    /' | tee -a "$summary" || true
         done
         local home=/root

@@ -17,7 +17,7 @@ dash_out=$("$source/run" --help 2>/dev/null); dash_rc=$?
 
 # One line a command, each saying what it does.
 verbs=$(printf '%s\n' "$help_out" | sed -n 's/^  \([a-z]*\).*/\1/p' | tr '\n' ' ')
-[ "$verbs" = "demo test build bench package screenshots setup help " ] ||
+[ "$verbs" = "demo test build bench package fuzz coverage screenshots setup help " ] ||
     fail "usage lists '$verbs'"
 if printf '%s\n' "$help_out" | tail -n +2 | grep -qvE '^  [a-z]+( \[[A-Z]+\])? +[a-z].{10,}'; then
     fail "a usage line says nothing of what its command does"
