@@ -2,20 +2,24 @@
 # beside this build's own g++ DLL so that the Wine tests run on both.
 include(ExternalProject)
 set(TERVIK_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
-# A tree keeps the compiler of its first configure, so a tree made by another
-# LLVM version is started afresh; the version among the arguments configures
-# it again.
+# A tree keeps the compilers of its first configure, so a tree made by another
+# LLVM version, or with GNU windres, is started afresh; the version among the
+# arguments configures it again.
 set(stamp ${TERVIK_RELEASE_DIR}/llvm-version)
 set(built_with "")
 if(EXISTS ${stamp})
     file(READ ${stamp} built_with)
 endif()
-if(EXISTS ${TERVIK_RELEASE_DIR}/CMakeCache.txt AND NOT built_with STREQUAL TERVIK_LLVM_VERSION)
+set(tools "${TERVIK_LLVM_VERSION} llvm-windres")
+if(EXISTS ${TERVIK_RELEASE_DIR}/CMakeCache.txt AND NOT built_with STREQUAL tools)
     file(REMOVE_RECURSE ${TERVIK_RELEASE_DIR} ${CMAKE_BINARY_DIR}/tervik_release-prefix)
 endif()
-file(WRITE ${stamp} ${TERVIK_LLVM_VERSION})
+file(WRITE ${stamp} ${tools})
 ExternalProject_Add(tervik_release
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    # No download: without it the module globs SOURCE_DIR to see that it is
+    # there, and a folder with "[x]" reads as a set of characters.
+    DOWNLOAD_COMMAND ""
     BINARY_DIR ${TERVIK_RELEASE_DIR}
     CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/clang-i686.cmake
