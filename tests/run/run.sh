@@ -1,7 +1,8 @@
 #!/bin/bash
 # ./run for a newcomer: an unknown command is named and answered with the
-# usage, help prints the same usage, and on a clean build tree the demo builds
-# the release DLL and the host program and nothing else (checked by a dry run).
+# usage, help prints the same usage, a folder with ';' is refused, and on a
+# clean build tree the demo builds the release DLL and the host program and
+# nothing else (checked by a dry run).
 #   run.sh SOURCE_DIR SCRATCH_DIR
 set -uo pipefail
 source=$1 scratch=$2
@@ -29,6 +30,19 @@ bogus_out=$("$source/run" bogus 2>"$scratch.err"); bogus_rc=$?
 [ "$(head -n 1 "$scratch.err")" = "./run: unknown command 'bogus'" ] ||
     fail "./run bogus says first: $(head -n 1 "$scratch.err")"
 [ "$(tail -n +2 "$scratch.err")" = "$help_out" ] || fail "./run bogus is not followed by the usage"
+
+# A folder with ';', CMake's list separator, is refused in one line naming it,
+# before anything is set up or configured.
+semi="$scratch.semi/R&D; draft"
+rm -rf "$scratch.semi"
+mkdir -p "$semi"
+cp "$source/run" "$semi/"
+semi_out=$("$semi/run" test 2>"$scratch.err"); semi_rc=$?
+[ "$semi_rc" -eq 2 ] || fail "./run test in a folder with ';' exits $semi_rc, not 2"
+[ -z "$semi_out" ] || fail "./run test in a folder with ';' writes to stdout: $semi_out"
+[ "$(wc -l <"$scratch.err")" -eq 1 ] && grep -q "';'" "$scratch.err" ||
+    fail "./run test in a folder with ';' does not say so in one line: $(cat "$scratch.err")"
+[ "$(ls "$semi")" = run ] || fail "./run test in a folder with ';' left: $(ls "$semi" | tr '\n' ' ')"
 
 # The demo's target in a freshly configured tree, and the release DLL's own
 # build inside it: what each would link.
