@@ -53,10 +53,9 @@ cmake -S "$source" -B "$scratch/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 demo=$(linked "$scratch/win32" demo)
 [ "$demo" = "libstandin.a standin/win32/QuarnHost.exe standin/win32/libstandin_win32.a " ] ||
     fail "the demo links: $demo"
-# The release tree's own steps, and none of those that build its test DLLs.
-steps=$(ninja -C "$scratch/win32" -n demo | sed -n "s/.*Performing \([a-z]*\) step for 'tervik_release'.*/\1/p" |
-    sort -u | tr '\n' ' ')
-[ "$steps" = "build configure " ] || fail "the demo runs the release tree's steps: $steps"
+# The release tree's own DLL, and none of its test DLLs.
+steps=$(ninja -C "$scratch/win32" -n demo | sed -n "s/.*The release tree's \(.*\)$/\1/p" | sort -u | tr '\n' ' ')
+[ "$steps" = "Tervik.dll " ] || fail "the demo builds in the release tree: $steps"
 cmake -S "$source" -B "$scratch/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_DLL_ONLY=ON \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/clang-i686.cmake" >/dev/null || fail "configure failed"
 release=$(linked "$scratch/release" "")
