@@ -44,8 +44,8 @@ semi_out=$("$semi/run" test 2>"$scratch.err"); semi_rc=$?
     fail "./run test in a folder with ';' does not say so in one line: $(cat "$scratch.err")"
 [ "$(ls "$semi")" = run ] || fail "./run test in a folder with ';' left: $(ls "$semi" | tr '\n' ' ')"
 
-# The demo's target in a freshly configured tree, and the release DLL's own
-# build inside it: what each would link.
+# The demo's target in a freshly configured tree, and the release tree's own
+# build, which ./run demo builds beside it: what each would link.
 rm -rf "$scratch"
 linked() { ninja -C "$1" -n $2 | sed -n 's/.* Linking [A-Za-z ]* \([^ ]*\)$/\1/p' | sort | tr '\n' ' '; }
 cmake -S "$source" -B "$scratch/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -53,9 +53,6 @@ cmake -S "$source" -B "$scratch/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 demo=$(linked "$scratch/win32" demo)
 [ "$demo" = "libstandin.a standin/win32/QuarnHost.exe standin/win32/libstandin_win32.a " ] ||
     fail "the demo links: $demo"
-# The release tree's own DLL, and none of its test DLLs.
-steps=$(ninja -C "$scratch/win32" -n demo | sed -n "s/.*The release tree's \(.*\)$/\1/p" | sort -u | tr '\n' ' ')
-[ "$steps" = "Tervik.dll " ] || fail "the demo builds in the release tree: $steps"
 cmake -S "$source" -B "$scratch/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_DLL_ONLY=ON \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/clang-i686.cmake" >/dev/null || fail "configure failed"
 release=$(linked "$scratch/release" "")
