@@ -4,6 +4,9 @@ set(TERVIK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(TERVIK_LOCALES ${CMAKE_BINARY_DIR}/locales)
 # The prefixes of the Wine slots, one for each test running at a time.
 set(TERVIK_WINE_SLOTS ${CMAKE_BINARY_DIR}/wine-slots)
+foreach(var TERVIK_WINEPREFIX TERVIK_LOCALES TERVIK_WINE_SLOTS)
+    string(REPLACE "'" "'\\''" ${var}_SH "${${var}}")
+endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
