@@ -219,14 +219,6 @@ int main(int argc, char** argv) {
     StartAnswering(g_opt, g_main);
     if (g_opt.Scripted())
         CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
-    // A refusal from here on leaves as a finished run does, the hooks removed
-    // and the window gone: Wine 8 at times crashed (SIGSEGV) ending a process
-    // that still had them, when many ran at once.
-    const auto refuse = [](int code, const std::string& message) {
-        StopAnswering();
-        DestroyWindow(g_main);
-        return Fatal(code, message);
-    };
 
     // By the wide path: a folder or name outside the code page, or a path of
     // any length, loads as Windows would load it.
@@ -234,8 +226,8 @@ int main(int argc, char** argv) {
     const std::string name = FileNameOf(full);
     g_plugin = LoadLibraryW(full.c_str());
     if (!g_plugin)
-        return refuse(kExitNotLoadable, Utf8(full.c_str()) + ": LoadLibrary failed with " +
-                                            LastErrorText(GetLastError()));
+        return Fatal(kExitNotLoadable, Utf8(full.c_str()) + ": LoadLibrary failed with " +
+                                           LastErrorText(GetLastError()));
     Print("load " + standin::Quote(name.c_str()));
     RecordPluginImports(g_plugin);
 
@@ -247,14 +239,14 @@ int main(int argc, char** argv) {
     FARPROC init = GetProcAddress(g_plugin, "ExtInitPlugin");
     if (!init) {
         FreeLibrary(g_plugin);
-        return refuse(kExitNoExport, name + " does not export \"ExtInitPlugin\"");
+        return Fatal(kExitNoExport, name + " does not export \"ExtInitPlugin\"");
     }
     Print("init ExtInitPlugin(lookup, " + standin::Num(host.PluginId()) + ")");
     const bool initialised = ExportAs<ExtInitPluginFn>(init)(&PrintingLookup, host.PluginId()) != 0;
     Print(std::string("init = ") + (initialised ? "true" : "false"));
     if (!initialised) {
         FreeLibrary(g_plugin);
-        return refuse(kExitInitFailed, name + ": ExtInitPlugin returned false");
+        return Fatal(kExitInitFailed, name + ": ExtInitPlugin returned false");
     }
 
     Print("menu \"Plug-ins\": " + FillPluginsMenu(host.Menu()));
@@ -262,8 +254,8 @@ int main(int argc, char** argv) {
     for (const std::string& caption : g_opt.run)
         if (!EntryByCaption(caption)) {
             FreeLibrary(g_plugin);
-            return refuse(kExitNoCommand,
-                          "no command of the plug-in is in the menu as \"" + caption + "\"");
+            return Fatal(kExitNoCommand,
+                         "no command of the plug-in is in the menu as \"" + caption + "\"");
         }
 
     if (g_opt.Scripted())
