@@ -2,6 +2,11 @@
 # build folder, never the user's ~/.wine.
 set(TERVIK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(TERVIK_LOCALES ${CMAKE_BINARY_DIR}/locales)
+# The prefixes of the Wine slots, one for each test running at a time.
+set(TERVIK_WINE_SLOTS ${CMAKE_BINARY_DIR}/wine-slots)
+foreach(var TERVIK_WINEPREFIX TERVIK_LOCALES TERVIK_WINE_SLOTS)
+    string(REPLACE "'" "'\\''" ${var}_SH "${${var}}")
+endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
@@ -38,3 +43,50 @@ function(tervik_wine_test_program target)
         target_link_options(${target} PRIVATE -municode)
     endif()
 endfunction()
+
+# Every test of this build holds one Wine slot while it runs: a prefix of its
+# own, made afresh from the prepared one, and a display of its own when ./run
+# gives one (tools/wine-run). CTest hands the slots out, never one to two tests
+# at once; `ctest --preset win32` reads them from wine-slots.json, ./run writes
+# one with a slot for each job. Set at the end of the top folder, on the tests
+# of every folder, so a test added anywhere has its slot; the folder
+# cmake/wine-slots, added last, hands them to CTest.
+cmake_host_system_information(RESULT TERVIK_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+function(tervik_wine_slots_json file count)
+    set(slots "")
+    foreach(id RANGE 1 ${count})
+        math(EXPR id "${id} - 1")
+        list(APPEND slots "{ \"id\": \"${id}\", \"slots\": 1 }")
+    endforeach()
+    list(JOIN slots ", " slots)
+    file(WRITE ${file} "{ \"version\": { \"major\": 1, \"minor\": 0 }, \"local\": [ { \"wine\": [ ${slots} ] } ] }\n")
+endfunction()
+tervik_wine_slots_json(${CMAKE_BINARY_DIR}/wine-slots.json ${TERVIK_CORES})
+function(tervik_give_wine_slots)
+    set(dirs ${CMAKE_SOURCE_DIR})
+    set(tests "")
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(in_dir DIRECTORY ${dir} PROPERTY TESTS)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND tests ${in_dir})
+        list(APPEND dirs ${subdirs})
+    endwhile()
+    # The fixtures that make the prepared prefixes need none.
+    list(FILTER tests EXCLUDE REGEX "^wine\\.prefix")
+    set(text "")
+    foreach(test IN LISTS tests)
+        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES RESOURCE_GROUPS wine:1)\n")
+    endforeach()
+    # CTest reads a folder's included files before its tests, and its folders
+    # in turn: the folder cmake/wine-slots, added last, sees every test.
+    get_property(subdirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+    list(POP_BACK subdirs last)
+    if(NOT last STREQUAL "${CMAKE_SOURCE_DIR}/cmake/wine-slots")
+        message(FATAL_ERROR "cmake/wine-slots must be the last folder added, not ${last}")
+    endif()
+    file(WRITE ${TERVIK_WINE_SLOT_TESTS}.in "${text}")
+    configure_file(${TERVIK_WINE_SLOT_TESTS}.in ${TERVIK_WINE_SLOT_TESTS} COPYONLY)
+endfunction()
+set(TERVIK_WINE_SLOT_TESTS ${CMAKE_BINARY_DIR}/cmake/wine-slots/slots.cmake)
+cmake_language(DEFER CALL tervik_give_wine_slots)

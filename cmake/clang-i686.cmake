@@ -10,7 +10,10 @@ set(CMAKE_C_COMPILER clang-${TERVIK_LLVM_VERSION})
 set(CMAKE_CXX_COMPILER clang++-${TERVIK_LLVM_VERSION})
 set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)
 set(CMAKE_CXX_COMPILER_TARGET i686-w64-mingw32)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+# LLVM's windres: GNU windres hands the include folders to the preprocessor
+# through a shell, unquoted, and a folder with "&" or "'" breaks it.
+set(CMAKE_RC_COMPILER llvm-windres-${TERVIK_LLVM_VERSION})
+set(CMAKE_RC_FLAGS_INIT --target=pe-i386)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -3,7 +3,8 @@
 # only git, sudo and ca-certificates; this checkout's HEAD cloned into it; then
 # `./run test`, `./run demo` and `./run fuzz 60` as root, and again through sudo as a non-root
 # user in a second clone, in a folder like a newcomer's (tools/newcomer-folder:
-# a space, "+", accents, Cyrillic and CJK, over 120 characters). The first pass
+# a space, accents, Cyrillic, CJK and & ' # % ( ) [ ] $ ` ! ~ { } @ = , +, over
+# 120 characters). The first pass
 # installs everything; --user-first makes the installing pass the sudo one. Both
 # passes build the same commit in other folders, so their DLLs, PDB and zip are
 # compared.

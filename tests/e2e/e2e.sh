@@ -2,13 +2,15 @@
 # One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
 # the case checks the host's transcript, its exit status and the files on disk.
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
-# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED and WORK come from CTest.
+# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED and WORK_ON_C (the folder on the
+# prefix's drive C:) come from CTest.
 set -u
 # The transcript holds the system code page's bytes: every grep and awk reads
 # it byte by byte, whatever the caller's locale.
 export LC_ALL=C
 name=$1
 shift
+WORK="$("$WINE_RUN" --prefix)/drive_c/$WORK_ON_C" || exit 1
 dir="$WORK/$name"
 rm -rf "$dir"
 mkdir -p "$dir/out"

@@ -1,5 +1,6 @@
 // INSTALL.txt tells the user what each "Tervik error" means: every one the
 // product can show has its entry, and no entry names a message it lacks.
+#include "InstallTextPath.h"
 #include "framework/CodePage.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/Messages.h"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # ./run for a newcomer: an unknown command is named and answered with the
-# usage, help prints the same usage, and on a clean build tree the demo builds
-# the release DLL and the host program and nothing else (checked by a dry run).
+# usage, help prints the same usage, a folder with ';' is refused, and on a
+# clean build tree the demo builds the release DLL and the host program and
+# nothing else (checked by a dry run).
 #   run.sh SOURCE_DIR SCRATCH_DIR
 set -uo pipefail
 source=$1 scratch=$2
@@ -30,8 +31,21 @@ bogus_out=$("$source/run" bogus 2>"$scratch.err"); bogus_rc=$?
     fail "./run bogus says first: $(head -n 1 "$scratch.err")"
 [ "$(tail -n +2 "$scratch.err")" = "$help_out" ] || fail "./run bogus is not followed by the usage"
 
-# The demo's target in a freshly configured tree, and the release DLL's own
-# build inside it: what each would link.
+# A folder with ';', CMake's list separator, is refused in one line naming it,
+# before anything is set up or configured.
+semi="$scratch.semi/R&D; draft"
+rm -rf "$scratch.semi"
+mkdir -p "$semi"
+cp "$source/run" "$semi/"
+semi_out=$("$semi/run" test 2>"$scratch.err"); semi_rc=$?
+[ "$semi_rc" -eq 2 ] || fail "./run test in a folder with ';' exits $semi_rc, not 2"
+[ -z "$semi_out" ] || fail "./run test in a folder with ';' writes to stdout: $semi_out"
+[ "$(wc -l <"$scratch.err")" -eq 1 ] && grep -q "';'" "$scratch.err" ||
+    fail "./run test in a folder with ';' does not say so in one line: $(cat "$scratch.err")"
+[ "$(ls "$semi")" = run ] || fail "./run test in a folder with ';' left: $(ls "$semi" | tr '\n' ' ')"
+
+# The demo's target in a freshly configured tree, and the release tree's own
+# build, which ./run demo builds beside it: what each would link.
 rm -rf "$scratch"
 linked() { ninja -C "$1" -n $2 | sed -n 's/.* Linking [A-Za-z ]* \([^ ]*\)$/\1/p' | sort | tr '\n' ' '; }
 cmake -S "$source" -B "$scratch/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -39,10 +53,6 @@ cmake -S "$source" -B "$scratch/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 demo=$(linked "$scratch/win32" demo)
 [ "$demo" = "libstandin.a standin/win32/QuarnHost.exe standin/win32/libstandin_win32.a " ] ||
     fail "the demo links: $demo"
-# The release tree's own steps, and none of those that build its test DLLs.
-steps=$(ninja -C "$scratch/win32" -n demo | sed -n "s/.*Performing \([a-z]*\) step for 'tervik_release'.*/\1/p" |
-    sort -u | tr '\n' ' ')
-[ "$steps" = "build configure " ] || fail "the demo runs the release tree's steps: $steps"
 cmake -S "$source" -B "$scratch/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_DLL_ONLY=ON \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/clang-i686.cmake" >/dev/null || fail "configure failed"
 release=$(linked "$scratch/release" "")

@@ -2,7 +2,8 @@
 # that neither the checkout's path nor the build folder's may reach the bytes,
 # and compares each named file with the one in the reference build folder.
 # The copy lies where a newcomer's clone might (FOLDER, tools/newcomer-folder:
-# a space, "+", accents, Cyrillic and CJK, over 120 characters), its build in
+# a space, accents, Cyrillic, CJK and & ' # % ( ) [ ] $ ` ! ~ { } @ = , +,
+# over 120 characters), its build in
 # build/win32 inside it, as ./run builds.
 foreach(var SOURCE SCRATCH FOLDER TOOLCHAIN GENERATOR REFERENCE FILES)
     if(NOT DEFINED ${var})
