@@ -322,11 +322,6 @@ int wmain(int argc, wchar_t** argv) {
     char temp[MAX_PATH] = {};
     GetTempPathA(sizeof temp, temp);
     const std::string answer = std::string(temp) + "footprint-answer.bmp";
-    // The dialog opens in the current folder, which the plug-in gives back after
-    // each export: the temporary folder, not the checkout's, whose name is
-    // anyone's. Wine 10's dialog, opened below a folder named like
-    // tools/newcomer-folder, kept some hundreds of bytes of heap for each call.
-    SetCurrentDirectoryA(temp);
 
     standin::Host host;
     host.SetMap(standin::GeneratedHeightfield(16, 7));
