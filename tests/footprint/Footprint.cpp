@@ -144,14 +144,24 @@ ExportRun RunExports(Plugin& plugin, standin::Host& host, HostHandle result,
     ExportRun warm;
     for (int i = 0; i < kWarmUpExports; ++i)
         OneExport(plugin, host, result, warm);
-    ExportRun run;
+    // Two windows of `count` exports. Wine 10's heaps take a block now and then
+    // whatever the caller does, which one window may catch; a cost of the
+    // plug-in's own shows in both. The smaller heap growth counts, and the
+    // larger TLS and handle counts.
+    ExportRun run, again;
     const Usage before = Measure();
     for (int i = 0; i < count; ++i)
         OneExport(plugin, host, result, run);
-    run.cost = Between(before, Measure(), count);
-    run.unanswered += warm.unanswered;
-    run.reports += warm.reports;
-    run.boxes += warm.boxes;
+    const Usage middle = Measure();
+    for (int i = 0; i < count; ++i)
+        OneExport(plugin, host, result, again);
+    const Cost first = Between(before, middle, count), second = Between(middle, Measure(), count);
+    run.cost = first.heap <= second.heap ? first : second;
+    run.cost.tls = std::max(first.tls, second.tls);
+    run.cost.handles = std::max(first.handles, second.handles);
+    run.unanswered += warm.unanswered + again.unanswered;
+    run.reports += warm.reports + again.reports;
+    run.boxes += warm.boxes + again.boxes;
     return run;
 }
 
