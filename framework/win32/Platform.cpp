@@ -44,7 +44,7 @@ class CurrentFolderKept {
             return;
         }
         // Longer: the length it asks for counts the NUL.
-        m_heap = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, length * sizeof(WCHAR)));
+        m_heap = static_cast<WCHAR*>(fw::platform::Allocate(length * sizeof(WCHAR)));
         if (m_heap && GetCurrentDirectoryW(length, m_heap) < length)
             m_folder = m_heap;
     }
@@ -52,7 +52,7 @@ class CurrentFolderKept {
         if (m_folder)
             SetCurrentDirectoryW(m_folder);
         if (m_heap)
-            HeapFree(GetProcessHeap(), 0, m_heap);
+            fw::platform::Free(m_heap);
     }
     CurrentFolderKept(const CurrentFolderKept&) = delete;
     CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
