@@ -32,11 +32,13 @@ foreach(codepage 932 65001)
         TIMEOUT 300 ENVIRONMENT TERVIK_LOCALE=${TERVIK_LOCALE_${codepage}})
 endforeach()
 
-# Test programs link everything statically so Wine needs no mingw DLLs.
+# Test programs link everything statically so Wine needs no mingw DLLs, and
+# each waits as it ends for its threads still starting (StartingThreads.h).
 # WMAIN: the program takes its paths from the wide command line (wmain), whole
 # in any code page, as the 8-bit argv is not.
 function(tervik_wine_test_program target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "WMAIN" "" "")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/standin/win32/StartingThreads.cpp)
     target_link_libraries(${target} PRIVATE tervik_warnings tervik_static_runtime)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
     if(arg_WMAIN)
