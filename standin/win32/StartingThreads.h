@@ -1,5 +1,5 @@
-// Wine 8 ends a process with SIGSEGV, now and then, when the process ends
-// while one of its threads is still starting: the thread takes the signal
+// Wine (8 and 10 alike) ends a process with SIGSEGV, now and then, when
+// the process ends while one of its threads is still starting: the thread takes the signal
 // that stops it before Wine has made ready to handle one. GoogleTest starts a
 // thread beside every test program's main thread, the host program its
 // watchdog; a program that ends a few milliseconds later loses the race. So
