@@ -13,6 +13,7 @@
 #include "standin/win32/Options.h"
 #include "standin/win32/PeFile.h"
 #include "standin/win32/Recorders.h"
+#include "standin/win32/StartingThreads.h"
 
 #include <windows.h>
 
@@ -229,8 +230,12 @@ int main(int argc, char** argv) {
     SetForegroundWindow(g_main);
     SetActiveWindow(g_main);
     StartAnswering(g_opt, g_main);
-    if (g_opt.Scripted())
+    if (g_opt.Scripted()) {
         CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
+        // A crash or a fast fail in the plug-in ends the process where it
+        // stands, without the wait at its end, maybe just after this.
+        standin::AwaitThreadsStarted(10000);
+    }
 
     // By the wide path: a folder or name outside the code page, or a path of
     // any length, loads as Windows would load it.
