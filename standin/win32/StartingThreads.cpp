@@ -43,7 +43,8 @@ struct AtEnd {
     AtEnd() = default;
     ~AtEnd() {
         if (!standin::AwaitThreadsStarted(10000))
-            std::fputs("a thread of this program was still starting after 10 s at its end\n",
+            std::fputs("at its end, a thread of this program was still starting after 10 s, "
+                       "or its threads could not be listed\n",
                        stderr);
     }
 } g_atEnd;
@@ -58,7 +59,7 @@ bool AwaitThreadsStarted(DWORD milliseconds) {
         const LONG listed = ThreadsListed();
         if (listed >= 0 && listed <= g_started)
             return true;
-        if (GetTickCount() - start >= milliseconds)
+        if (listed < 0 || GetTickCount() - start >= milliseconds)
             return false;
         Sleep(1);
     }

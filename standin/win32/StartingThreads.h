@@ -13,7 +13,8 @@
 
 namespace standin {
 
-// Whether every thread of this process had run its start-up within the time.
+// Whether every thread of this process had run its start-up within the time;
+// false at once if the threads cannot be listed.
 bool AwaitThreadsStarted(DWORD milliseconds);
 
 } // namespace standin
