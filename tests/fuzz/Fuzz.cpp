@@ -306,21 +306,6 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-// A UTF-16 unit as the scripted dialog takes it: UTF-8, each unit alone, so
-// that an unpaired surrogate stays one.
-void AppendUnit(std::string& out, char16_t unit) {
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
-}
-
 // Units a path is made of: mostly what paths hold, then characters each code
 // page holds or not, look-alikes, surrogates, and any unit at all.
 char16_t Unit(FuzzedDataProvider& in) {
@@ -346,13 +331,6 @@ std::u16string Units(FuzzedDataProvider& in, std::size_t most) {
     for (std::size_t i = 0; i < length; ++i)
         units.push_back(Unit(in));
     return units;
-}
-
-std::string Utf8Units(const std::u16string& units) {
-    std::string out;
-    for (char16_t unit : units)
-        AppendUnit(out, unit);
-    return out;
 }
 
 constexpr UINT kCodePages[] = {fw::scripted::kWestern, fw::scripted::kJapanese,
@@ -413,7 +391,7 @@ void SetDialog(FuzzedDataProvider& in) {
         return;
     }
     const std::u16string typed = Units(in, 400);
-    state.nextAnswer = {true, Utf8Units(typed), 0};
+    state.nextAnswer = {true, fw::scripted::Utf8(typed), 0};
     // Some folders on the way have a short name: plain, long, or itself odd.
     for (std::size_t i = 0; i < typed.size(); ++i) {
         if (!fw::IsSeparator(typed[i]) || !in.ConsumeBool())
@@ -664,7 +642,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.codePage = kCodePages[in.ConsumeIntegralInRange<std::size_t>(0, 2)];
     host.SetCodePage(state.codePage);
     if (in.ConsumeIntegral<std::uint8_t>() >= 200)
-        state.modulePath = Utf8Units(Units(in, in.ConsumeBool() ? 600 : 40000));
+        state.modulePath = fw::scripted::Utf8(Units(in, in.ConsumeBool() ? 600 : 40000));
     SetProject(in, host);
     Plugin plugin;
     plugin.refused = Refusals(in);
