@@ -173,8 +173,18 @@ void* Allocate(size_t bytes) {
     ++state.allocations;
     if (state.failAllocation > 0) {
         --state.failAllocation;
-        if (state.failAllocation == 0)
+        if (state.failAllocation == 0) {
+            ++state.refusedAllocations;
             return nullptr;
+        }
+    }
+    if (state.failFrom > 0) {
+        if (state.failFrom > 1) {
+            --state.failFrom;
+        } else {
+            ++state.refusedAllocations;
+            return nullptr;
+        }
     }
     void* block = std::malloc(bytes);
     if (block)
