@@ -105,6 +105,9 @@ struct Run {
     std::set<std::string> refusing; // what the lookup refuses in this init
     std::vector<HostHandle> known;  // handles a confused host might hand back
     std::string road;               // how the last export ended, for picking seeds
+    bool titleKnown = false;        // the module's title as the code page writes it
+    std::optional<std::string> title;
+    std::size_t pathUnits = 0;
 };
 
 Run* g_run = nullptr;
@@ -566,18 +569,24 @@ struct Table {
 // The caption a box must carry: the module's file title as the code page
 // writes it, or the built name when it has no exact form or cannot be read.
 bool CaptionKept(const std::string& caption, bool outOfMemory) {
-    const std::u16string path = fw::scripted::Utf16(fw::scripted::Get().modulePath);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i)
-        if (IsSeparator(path[i]))
-            start = i + 1;
-    std::u16string title = path.substr(start);
-    const std::size_t dot = title.rfind(u'.');
-    if (dot != std::u16string::npos)
-        title.resize(dot);
-    const std::optional<std::string> written = title.empty() ? std::nullopt : Written(title);
+    Run& run = *g_run;
+    if (!run.titleKnown) {
+        const std::u16string path = fw::scripted::Utf16(fw::scripted::Get().modulePath);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (IsSeparator(path[i]))
+                start = i + 1;
+        std::u16string title = path.substr(start);
+        const std::size_t dot = title.rfind(u'.');
+        if (dot != std::u16string::npos)
+            title.resize(dot);
+        run.title = title.empty() ? std::nullopt : Written(title);
+        run.pathUnits = path.size();
+        run.titleKnown = true;
+    }
+    const std::optional<std::string>& written = run.title;
     if (caption == text::kBuiltName &&
-        (!written || outOfMemory || path.size() >= 32768)) // past what Windows holds
+        (!written || outOfMemory || run.pathUnits >= 32768)) // past what Windows holds
         return true;
     if (!written)
         return false;
@@ -1072,6 +1081,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::u16string path = Units(in, 40000);
         if (path.empty())
             path = u"Tervik.dll"; // the loader always names a file
+        // No file or folder name is longer than 255 units on Windows.
+        std::size_t name = 0;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            name = IsSeparator(path[i]) ? 0 : name + 1;
+            if (name > 255) {
+                path.insert(i, 1, u'\\');
+                name = 0;
+            }
+        }
         state.modulePath = fw::scripted::Utf8(path);
     }
     SetProject(in, host);
