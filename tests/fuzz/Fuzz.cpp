@@ -1176,7 +1176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      : std::string(1, c);
             line += (line.empty() ? "" : " | ") + shown;
         }
-        std::fprintf(stderr, "road: %s\n", line.c_str());
+        std::fprintf(stderr, "road: %s (module path of %zu units)\n", line.c_str(),
+                     fw::scripted::Utf16(state.modulePath).size());
     }
     state.onBox = nullptr;
     state.onDialog = nullptr;
