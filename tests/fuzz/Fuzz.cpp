@@ -112,8 +112,15 @@ struct Run {
 
 Run* g_run = nullptr;
 
+// On one line: a step can be named by its message, line breaks and all.
+std::string OneLine(std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.replace(at, 2, " ");
+    return text;
+}
+
 [[noreturn]] void Broken(const std::string& promise, const std::string& detail = "") {
-    std::fprintf(stderr, "\nbroken promise: %s\n%s%s", promise.c_str(),
+    std::fprintf(stderr, "\nbroken promise: %s\n%s%s", OneLine(promise).c_str(),
                  detail.empty() ? "" : "  detail: ", detail.empty() ? "" : (detail + "\n").c_str());
     std::abort();
 }
