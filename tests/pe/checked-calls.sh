@@ -18,9 +18,10 @@ if [ "${1:-}" = "--table" ]; then
     fixture=$2
     value() { awk -v key="@$1" '$1 == key { $1 = ""; sub(/^ /, ""); print; exit }' "$fixture"; }
     read -r iat iatEnd <<<"$(value iat)"
-    verdicts=$(grep -v -e '^#' -e '^@' "$fixture" |
-        awk -v check="$(value check)" -v iat="$iat" -v iatEnd="$iatEnd" \
-            -v readOnly="$(value readonly)" -f "$here/checked-calls.awk")
+    read -r image imageEnd <<<"$(value image)"
+    verdicts=$(grep -v -e '^#' -e '^@[a-z]* ' "$fixture" |
+        awk -v check="$(value check)" -v iat="$iat" -v iatEnd="$iatEnd" -v image="$image" \
+            -v imageEnd="$imageEnd" -v readOnly="$(value readonly)" -f "$here/checked-calls.awk")
     # Each case's transfers against the verdict its header names.
     awk -F'\t' '
         function close_case() {
@@ -44,7 +45,7 @@ fi
 readobj=$1 objdump=$2 dll=$3
 headers=$("$readobj" --file-headers --sections --coff-load-config "$dll")
 field() { awk -v f="$1:" '$1 == f { print $2; exit }' <<<"$headers"; }
-base=$(($(field ImageBase)))
+base=$(($(field ImageBase))) imageEnd=$(($(field ImageBase) + $(field SizeOfImage)))
 iat=$((base + $(field IATRVA))) iatEnd=$((base + $(field IATRVA) + $(field IATSize)))
 guarded=$(grep -c 'IMAGE_DLL_CHARACTERISTICS_GUARD_CF' <<<"$headers" || true)
 check=0
@@ -67,9 +68,45 @@ layout=$(awk -v base="$base" -v iat="$iat" -v iatEnd="$iatEnd" '
     }
     END { print ranges; print held + 0 }' <<<"$(sed -n '/^Sections \[/,/^\]/p' <<<"$headers")")
 iatReadOnly=$(tail -n 1 <<<"$layout") layout=$(head -n 1 <<<"$layout")
-verdicts=$("$objdump" -d --no-show-raw-insn "$dll" |
+# Every address in code that a base relocation names, wherever the pointer
+# lies: a function's address taken, a jump table's entry. Each is reached from
+# anywhere, so code from each starts from nothing known.
+relocations=$("$readobj" --coff-basereloc "$dll" | awk '$1 == "Type:" { type = $2 } $1 == "Address:" && type == "HIGHLOW" { print $2 }')
+[ -n "$relocations" ] || { echo "checked-calls.sh: no base relocation read from $dll" >&2; exit 1; }
+# The sections as "VA SIZE FILE-OFFSET RAW-SIZE CODE" lines, CODE 1 for
+# IMAGE_SCN_MEM_EXECUTE.
+sections=$(awk '
+    function hex(t,    i, n) { t = tolower(t); sub(/^0x/, "", t); for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return n }
+    $1 == "VirtualSize:" { size = hex($2) }
+    $1 == "VirtualAddress:" { at = hex($2) }
+    $1 == "RawDataSize:" { raw = $2 }
+    $1 == "PointerToRawData:" { offset = hex($2) }
+    $1 == "Characteristics" { flags = $3; gsub(/[()]/, "", flags); print at, size, offset, raw, int(hex(flags) / 536870912) % 2 }' \
+    <<<"$(sed -n '/^Sections \[/,/^\]/p' <<<"$headers")")
+entries=$(od -An -v -t u1 "$dll" | awk -v base="$base" -v relocations="$relocations" -v sections="$sections" '
+    function hex(t,    i, n) { t = tolower(t); sub(/^0x/, "", t); for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return n }
+    function word(o) { return byte[o] + 256 * (byte[o + 1] + 256 * (byte[o + 2] + 256 * byte[o + 3])) }
+    { for (i = 1; i <= NF; i++) byte[bytes++] = $i }
+    END {
+        count = split(sections, lines, "\n")
+        for (s = 1; s <= count; s++) {
+            split(lines[s], f, " ")
+            va[s] = f[1] + 0; size[s] = f[2] + 0; raw[s] = f[3] + 0; rawSize[s] = f[4] + 0; code[s] = f[5] + 0
+        }
+        n = split(relocations, r, "\n")
+        for (i = 1; i <= n; i++) {
+            rva = hex(r[i]); off = -1
+            for (s = 1; s <= count; s++) if (rva >= va[s] && rva + 4 <= va[s] + rawSize[s]) off = raw[s] + rva - va[s]
+            if (off < 0) continue
+            target = word(off) - base
+            for (s = 1; s <= count; s++)
+                if (code[s] && target >= va[s] && target < va[s] + size[s]) printf "@entry 0x%x\n", base + target
+        }
+    }' | sort -u)
+verdicts=$({ printf '%s\n' "$entries"; "$objdump" -d --no-show-raw-insn "$dll"; } |
     awk -v check="$(printf '0x%x' "$check")" -v iat="$(printf '0x%x' "$iat")" \
-        -v iatEnd="$(printf '0x%x' "$iatEnd")" -v readOnly="$layout" -f "$here/checked-calls.awk")
+        -v iatEnd="$(printf '0x%x' "$iatEnd")" -v image="$(printf '0x%x' "$base")" \
+        -v imageEnd="$(printf '0x%x' "$imageEnd")" -v readOnly="$layout" -f "$here/checked-calls.awk")
 [ -n "$verdicts" ] || { echo "checked-calls.sh: nothing read from $dll" >&2; exit 1; }
 
 refused="writable slot"
