@@ -19,7 +19,7 @@ if [ "${1:-}" = "--table" ]; then
     value() { awk -v key="@$1" '$1 == key { $1 = ""; sub(/^ /, ""); print; exit }' "$fixture"; }
     read -r iat iatEnd <<<"$(value iat)"
     read -r image imageEnd <<<"$(value image)"
-    verdicts=$(grep -v -e '^#' -e '^@[a-z]* ' "$fixture" |
+    verdicts=$(grep -v -e '^#' -e '^@\(check\|iat\|readonly\|image\) ' "$fixture" |
         awk -v check="$(value check)" -v iat="$iat" -v iatEnd="$iatEnd" -v image="$image" \
             -v imageEnd="$imageEnd" -v readOnly="$(value readonly)" -f "$here/checked-calls.awk")
     # Each case's transfers against the verdict its header names.
