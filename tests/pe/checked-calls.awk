@@ -1,6 +1,7 @@
 # Judges every call and jmp through memory or a register in llvm-objdump's
 # disassembly, and every ret to an address pushed on the way to it, one verdict
-# a line: "ADDRESS<tab>VERDICT<tab>INSTRUCTION", then "checks N". The image's
+# a line: "ADDRESS<tab>VERDICT<tab>INSTRUCTION", then "checks N", the calls of
+# the check pointer (for each case, where there are cases). The image's
 # layout comes in as variables: check (the address of the check pointer, 0 for
 # none), iat and iatEnd, image and imageEnd, and readOnly, "FROM TO" ranges
 # separated by ";"; the rest is writable. A line "== NAME" starts a case of its
@@ -274,7 +275,7 @@ END {
     }
     if (changed) { print "checked-calls.awk: no fixed point in " pass - 1 " passes" > "/dev/stderr"; exit 2 }
     for (k = 1; k <= count; k++) {
-        if (k in header) { print header[k]; continue }
+        if (k in header) { if (k > 1) print "checks " checks + 0; checks = 0; print header[k]; continue }
         at_k = k; state = inState[k] == "" ? fresh("e") : inState[k]
         if (ops[k] ~ /^ret/) {
             # A return to what this code pushed is a jmp through it.

@@ -22,18 +22,23 @@ if [ "${1:-}" = "--table" ]; then
     verdicts=$(grep -v -e '^#' -e '^@\(check\|iat\|readonly\|image\) ' "$fixture" |
         awk -v check="$(value check)" -v iat="$iat" -v iatEnd="$iatEnd" -v image="$image" \
             -v imageEnd="$imageEnd" -v readOnly="$(value readonly)" -f "$here/checked-calls.awk")
+    # How many calls and jmps through memory or a register each case holds,
+    # prefixed or not: each must be judged, or counted as a call of the check.
+    transfers=$(awk -F'\t' '/^== / { if (n++) print count; count = 0 } /^[0-9a-f]+:/ && /\t(call|jmp)[lw]?\t\*/ { count++ } END { print count }' "$fixture")
     # Each case's transfers against the verdict its header names.
-    awk -F'\t' '
+    awk -F'\t' -v transfers="$transfers" '
         function close_case() {
             if (name == "") return
             if (seen == 0) { print "FAIL  " name ": nothing judged"; failed++ }
             else if (wrong != "") { print "FAIL  " name ":" wrong; failed++ }
+            else if (jumps != want_jumps[cases + 1]) { print "FAIL  " name ": " jumps " of " want_jumps[cases + 1] " calls and jmps judged"; failed++ }
             else print "ok    " name
             cases++
         }
-        /^== / { close_case(); name = substr($0, 4); want = name; sub(/:.*/, "", want); seen = 0; wrong = ""; next }
-        /^checks / { next }
-        { seen++; if ($2 != want) wrong = wrong " " $3 " is " $2 }
+        BEGIN { split(transfers, want_jumps, "\n") }
+        /^== / { close_case(); name = substr($0, 4); want = name; sub(/:.*/, "", want); seen = 0; jumps = 0; wrong = ""; next }
+        /^checks / { jumps += substr($0, 8); next }
+        { seen++; if ($3 ~ /(call|jmp)/) jumps++; if ($2 != want) wrong = wrong " " $3 " is " $2 }
         END {
             close_case()
             print cases " cases, " failed + 0 " failed"
