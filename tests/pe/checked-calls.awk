@@ -51,27 +51,32 @@ function place(a) {
     if (inside(a, readOnly)) return "read-only table"
     return "writable slot"
 }
-# A memory operand's parts into seg, disp (-1 for none or a negative one) and
-# indexed (1 when a base or an index other than %eiz adds to the address); 0 for
-# a register or an immediate.
+# A memory operand's parts into seg, disp (0 for none), negative (1 for a
+# negative disp), base (its base register's 32-bit name, or "") and indexed (1
+# when a base or an index other than %eiz adds to the address, scaled when an
+# index does); 0 for a register or an immediate.
 function memory(operand,    d, f) {
-    seg = ""; disp = -1; indexed = 0
+    seg = ""; disp = 0; negative = 0; base = ""; indexed = 0; scaled = 0
     if (operand ~ /^%[a-z]s:/) { seg = substr(operand, 2, 2); operand = substr(operand, 5) }
     if (operand ~ /^[%$]/ || operand == "") return 0
     if (operand ~ /^0x[0-9a-f]+/) { d = operand; sub(/[^0-9a-fx].*/, "", d); disp = hex(d); operand = substr(operand, length(d) + 1) }
-    else sub(/^-0x[0-9a-f]+/, "", operand)
+    else if (sub(/^-0x[0-9a-f]+/, "", operand)) negative = 1
     if (operand == "") return 1
     if (operand !~ /^\(.*\)$/) { indexed = 1; return 1 }
     split(substr(operand, 2, length(operand) - 2), f, ",")
-    indexed = (f[1] != "" || f[2] != "" && f[2] != "%eiz")
+    base = named(f[1]); scaled = (f[2] != "" && f[2] != "%eiz")
+    indexed = (f[1] != "" || scaled)
     return 1
 }
 # What memory at the operand holds, as a verdict; "check" for the check
-# pointer itself, "" for no memory.
-function through(operand) {
+# pointer itself, "" for no memory. A base register that holds an address the
+# code put there reads the slot at that address.
+function through(operand, state,    v) {
     if (!memory(operand)) return ""
     if (seg == "fs" || seg == "gs") return "writable slot"
-    if (disp < 0) return "unchecked"
+    if (negative) return "unchecked"
+    v = base != "" ? value(state, base) : ""
+    if (v ~ /^@/ && !scaled) { disp += hex(substr(v, 2)); indexed = 0 }
     if (!indexed) return disp == check && check ? "check" : place(disp)
     if (disp >= imageStart && disp < imageStop) return place(disp)
     return "unchecked"
@@ -149,14 +154,14 @@ function named(operand) { return operand ~ /^%[a-z]+$/ ? full[substr(operand, 2)
 function judge(args, state,    target, v) {
     target = substr(args, 2)
     if (target ~ /^%e[a-z][a-z]$/ && named(target) != "") return verdict(get(state, named(target)))
-    v = through(target)
+    v = through(target, state)
     return v == "" ? "unchecked" : v
 }
 # What a push of the operand puts on the stack.
 function pushed(state, operand) {
     if (named(operand) != "" && operand ~ /^%e/) return field(state, named(operand))
     if (operand ~ /^\$/) return at_k ".push,D"
-    return at_k ".push," kindOf(through(operand))
+    return at_k ".push," kindOf(through(operand, state))
 }
 # The fillers compilers and linkers put between functions and before loops.
 function padding(k) {
@@ -191,10 +196,13 @@ function step(k, state,    op, args, n, o, i, rest, v, last) {
     # A copy carries what the register held; a load is known by where it
     # reads from.
     if (op == "movl" && n == 2 && named(o[1]) != "" && o[1] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), field(state, named(o[1])))
-    if (op == "movl" && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && through(o[1]) != "") return set(state, named(o[2]), kindOf(through(o[1])))
+    if (op == "movl" && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && through(o[1], state) != "") return set(state, named(o[2]), kindOf(through(o[1], state)))
+    # An address put in a register is known by its value.
+    if (op == "movl" && n == 2 && o[1] ~ /^\$0x[0-9a-f]+$/ && o[2] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), "@" substr(o[1], 2) ",U")
+    if (op == "leal" && n == 2 && o[1] ~ /^0x[0-9a-f]+$/ && o[2] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), "@" o[1] ",U")
     # A conditional load keeps what was there or takes what it reads.
-    if (op ~ /^cmov/ && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && through(o[1]) != "") {
-        v = kindOf(through(o[1])); i = get(state, named(o[2]))
+    if (op ~ /^cmov/ && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && through(o[1], state) != "") {
+        v = kindOf(through(o[1], state)); i = get(state, named(o[2]))
         return set(state, named(o[2]), v == i ? v : v == "W" || i == "W" ? "W" : "U")
     }
     rest = args; gsub(/\([^)]*\)/, "", rest)
