@@ -1,8 +1,9 @@
 #!/bin/bash
 # The call judge against small DLLs each compiler builds now:
 #   checked-calls-fixtures.sh LLVM-READOBJ LLVM-OBJDUMP G++ CLANG++ LLD FOLDER
-# A late binding (checked-calls-late.cpp), as g++ -O2 and clang -O2 write it,
-# must be refused for its writable slot; code that falls into a function only
+# A late binding (checked-calls-late.cpp) and a call through a pointer defined
+# in another file (checked-calls-extern.cpp), as g++ -O2 and clang -O2 write
+# them, must be refused for their writable slot; code that falls into a function only
 # a pointer names (checked-calls-pointer.s) must leave that function nothing
 # known, which the base relocation of the pointer tells.
 set -euo pipefail
@@ -10,22 +11,28 @@ here=$(dirname "$0")
 readobj=$1 objdump=$2 gxx=$3 clangxx=$4 lld=$5 folder=$6
 mkdir -p "$folder"
 flags=(-O2 -Wall -Wextra -Werror -shared -nostdlib -nostartfiles -Wl,-e,_DllMain@12)
-"$gxx" "${flags[@]}" "$here/checked-calls-late.cpp" -lkernel32 -o "$folder/late-gcc.dll"
-"$clangxx" --target=i686-w64-mingw32 -fuse-ld=lld --ld-path="$lld" "${flags[@]}" \
-    "$here/checked-calls-late.cpp" -lkernel32 -o "$folder/late-clang.dll"
+for compiler in gcc clang; do
+    cxx=("$gxx") link=()
+    [ $compiler = clang ] && cxx=("$clangxx" --target=i686-w64-mingw32) link=(-fuse-ld=lld --ld-path="$lld")
+    "${cxx[@]}" "${link[@]}" "${flags[@]}" "$here/checked-calls-late.cpp" -lkernel32 -o "$folder/late-$compiler.dll"
+    # The pointer's definition, in a file of its own.
+    "${cxx[@]}" -O2 -x c++ -c -o "$folder/hook-$compiler.o" - <<<'int (*hook)(int);'
+    "${cxx[@]}" "${link[@]}" "${flags[@]}" "$here/checked-calls-extern.cpp" "$folder/hook-$compiler.o" \
+        -o "$folder/extern-$compiler.dll"
+done
 "$gxx" "${flags[@]}" "$here/checked-calls-pointer.s" -lkernel32 -o "$folder/pointer.dll"
 
 judged() { bash "$here/checked-calls.sh" "$readobj" "$objdump" "$folder/$1" 2>&1; }
 status=0
-for compiler in gcc clang; do
-    if out=$(judged "late-$compiler.dll"); then
-        echo "FAIL  late binding from $compiler passed: $out"
+for dll in {late,extern}-{gcc,clang}.dll; do
+    if out=$(judged "$dll"); then
+        echo "FAIL  $dll passed: $out"
         status=1
     elif ! grep -q ' (writable slot)$' <<<"$out"; then
-        echo "FAIL  late binding from $compiler refused, but not for a writable slot: $out"
+        echo "FAIL  $dll refused, but not for a writable slot: $out"
         status=1
     else
-        echo "ok    late binding from $compiler refused"
+        echo "ok    $dll refused"
     fi
 done
 # Its one call, through ESI, judged from nothing known: not the import slot

@@ -7,7 +7,8 @@
 # separated by ";"; the rest is writable. A line "== NAME" starts a case of its
 # own (the table test's fixture): nothing flows from one case to the next. A
 # line "@entry ADDRESS" names an address that code reaches from anywhere: one a
-# base relocation names (a function's pointer, a jump table's entry).
+# base relocation names (a function's pointer, a jump table's entry); one
+# "@word ADDRESS VALUE", the address a pointer in read-only data holds.
 #
 # The forms allowed, each for its reason:
 #   import slot      through a slot of the import address table, or a register
@@ -196,7 +197,11 @@ function step(k, state,    op, args, n, o, i, rest, v, last) {
     # A copy carries what the register held; a load is known by where it
     # reads from.
     if (op == "movl" && n == 2 && named(o[1]) != "" && o[1] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), field(state, named(o[1])))
-    if (op == "movl" && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && through(o[1], state) != "") return set(state, named(o[2]), kindOf(through(o[1], state)))
+    if (op == "movl" && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && (v = through(o[1], state)) != "") {
+        # A pointer read from read-only data is known by the address it holds.
+        if (v == "read-only table" && !indexed && (caseOf[k], disp) in wordAt) return put(state, named(o[2]), "@" wordAt[caseOf[k], disp] ",R")
+        return set(state, named(o[2]), kindOf(v))
+    }
     # An address put in a register is known by its value.
     if (op == "movl" && n == 2 && o[1] ~ /^\$0x[0-9a-f]+$/ && o[2] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), "@" substr(o[1], 2) ",U")
     if (op == "leal" && n == 2 && o[1] ~ /^0x[0-9a-f]+$/ && o[2] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), "@" o[1] ",U")
@@ -232,6 +237,7 @@ BEGIN {
 }
 /^== / { count++; header[count] = $0; cases++; next }
 /^@entry / { entryAt[cases, hex($2)] = 1; next }
+/^@word / { wordAt[cases, hex($2)] = $3; next }
 /^ *[0-9a-f]+:/ {
     n = split($0, parts, "\t"); at = $1; sub(/:$/, "", at); sub(/^ */, "", at)
     # The instruction's own fields, past its prefixes and the empty fields

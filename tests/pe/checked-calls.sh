@@ -75,18 +75,19 @@ layout=$(awk -v base="$base" -v iat="$iat" -v iatEnd="$iatEnd" '
 iatReadOnly=$(tail -n 1 <<<"$layout") layout=$(head -n 1 <<<"$layout")
 # Every address in code that a base relocation names, wherever the pointer
 # lies: a function's address taken, a jump table's entry. Each is reached from
-# anywhere, so code from each starts from nothing known.
+# anywhere, so code from each starts from nothing known. And every pointer in
+# read-only data, which a load from it puts in a register (a .refptr cell).
 relocations=$("$readobj" --coff-basereloc "$dll" | awk '$1 == "Type:" { type = $2 } $1 == "Address:" && type == "HIGHLOW" { print $2 }')
 [ -n "$relocations" ] || { echo "checked-calls.sh: no base relocation read from $dll" >&2; exit 1; }
-# The sections as "VA SIZE FILE-OFFSET RAW-SIZE CODE" lines, CODE 1 for
-# IMAGE_SCN_MEM_EXECUTE.
+# The sections as "VA SIZE FILE-OFFSET RAW-SIZE CODE WRITABLE" lines, CODE 1
+# for IMAGE_SCN_MEM_EXECUTE, WRITABLE 1 for IMAGE_SCN_MEM_WRITE.
 sections=$(awk '
     function hex(t,    i, n) { t = tolower(t); sub(/^0x/, "", t); for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return n }
     $1 == "VirtualSize:" { size = hex($2) }
     $1 == "VirtualAddress:" { at = hex($2) }
     $1 == "RawDataSize:" { raw = $2 }
     $1 == "PointerToRawData:" { offset = hex($2) }
-    $1 == "Characteristics" { flags = $3; gsub(/[()]/, "", flags); print at, size, offset, raw, int(hex(flags) / 536870912) % 2 }' \
+    $1 == "Characteristics" { flags = $3; gsub(/[()]/, "", flags); print at, size, offset, raw, int(hex(flags) / 536870912) % 2, int(hex(flags) / 2147483648) % 2 }' \
     <<<"$(sed -n '/^Sections \[/,/^\]/p' <<<"$headers")")
 entries=$(od -An -v -t u1 "$dll" | awk -v base="$base" -v relocations="$relocations" -v sections="$sections" '
     function hex(t,    i, n) { t = tolower(t); sub(/^0x/, "", t); for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return n }
@@ -96,14 +97,16 @@ entries=$(od -An -v -t u1 "$dll" | awk -v base="$base" -v relocations="$relocati
         count = split(sections, lines, "\n")
         for (s = 1; s <= count; s++) {
             split(lines[s], f, " ")
-            va[s] = f[1] + 0; size[s] = f[2] + 0; raw[s] = f[3] + 0; rawSize[s] = f[4] + 0; code[s] = f[5] + 0
+            va[s] = f[1] + 0; size[s] = f[2] + 0; raw[s] = f[3] + 0; rawSize[s] = f[4] + 0; code[s] = f[5] + 0; writable[s] = f[6] + 0
         }
         n = split(relocations, r, "\n")
         for (i = 1; i <= n; i++) {
             rva = hex(r[i]); off = -1
-            for (s = 1; s <= count; s++) if (rva >= va[s] && rva + 4 <= va[s] + rawSize[s]) off = raw[s] + rva - va[s]
+            for (s = 1; s <= count; s++) if (rva >= va[s] && rva + 4 <= va[s] + rawSize[s]) { off = raw[s] + rva - va[s]; site = s }
             if (off < 0) continue
             target = word(off) - base
+            # A pointer in read-only data, which nothing but the loader writes.
+            if (!code[site] && !writable[site]) printf "@word 0x%x 0x%x\n", base + rva, base + target
             for (s = 1; s <= count; s++)
                 if (code[s] && target >= va[s] && target < va[s] + size[s]) printf "@entry 0x%x\n", base + target
         }
