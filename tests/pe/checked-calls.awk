@@ -152,15 +152,17 @@ function checked_state(state,    i, v) {
 }
 # The 32-bit register an operand names, or "" for memory and immediates.
 function named(operand) { return operand ~ /^%[a-z]+$/ ? full[substr(operand, 2)] : "" }
+# The same for an operand that names all 32 bits of it.
+function wide(operand) { return operand ~ /^%e/ ? named(operand) : "" }
 function judge(args, state,    target, v) {
     target = substr(args, 2)
-    if (target ~ /^%e[a-z][a-z]$/ && named(target) != "") return verdict(get(state, named(target)))
+    if (wide(target) != "") return verdict(get(state, wide(target)))
     v = through(target, state)
     return v == "" ? "unchecked" : v
 }
 # What a push of the operand puts on the stack.
 function pushed(state, operand) {
-    if (named(operand) != "" && operand ~ /^%e/) return field(state, named(operand))
+    if (wide(operand) != "") return field(state, wide(operand))
     if (operand ~ /^\$/) return at_k ".push,D"
     return at_k ".push," kindOf(through(operand, state))
 }
@@ -170,7 +172,7 @@ function padding(k) {
 }
 function called(state) { return put(set(set(set(state, "eax", "U"), "ecx", "U"), "edx", "U"), "stack", "-") }
 # The state after instruction k.
-function step(k, state,    op, args, n, o, i, rest, v, last) {
+function step(k, state,    op, args, n, o, i, rest, v, last, to) {
     op = ops[k]; args = arguments[k]
     if (op ~ /^(call|jmp)/ && args ~ /^\*/) {
         v = judge(args, state)
@@ -187,28 +189,40 @@ function step(k, state,    op, args, n, o, i, rest, v, last) {
         if (named(args) == "") return state
         return op == "popl" && popped != "" ? put(state, named(args), popped) : set(state, named(args), "U")
     }
+    n = split(args, o, ", ")
+    # Exchanges that read memory or another register: what each register
+    # takes is known as a load or a copy is.
+    if (n == 2 && op ~ /^(xchgl|xaddl|cmpxchgl)$/ && wide(o[1]) != "") {
+        if (wide(o[2]) != "") {
+            v = field(state, wide(o[2]))
+            if (op == "xchgl") state = put(state, wide(o[2]), field(state, wide(o[1])))
+            else state = set(state, wide(o[2]), "U")
+            return op == "cmpxchgl" ? set(state, "eax", "U") : put(state, wide(o[1]), v)
+        }
+        if ((v = through(o[2], state)) != "") return set(state, op == "cmpxchgl" ? "eax" : wide(o[1]), kindOf(v))
+    }
     # These write registers they do not name.
     if (op ~ /^(mul[bwl]?|div[bwl]?|idiv[bwl]?|imul[bwl]?|cltd|cwtl|cwtd|cbtw|cpuid|rdtscp?|rdpmc|xgetbv|cmpxchg.*|xchg.*|xadd.*|lods.*|stos.*|movs[bwl]?|scas.*|cmps.*|rep.*|loop.*|leave|enter.*|pop.*|in[bwl]?|lahf)$/)
         return fresh("")
-    n = split(args, o, ", ")
     last = o[n]
     if (last ~ /^%e?sp$/) state = put(state, "stack", "-")
     if (op ~ /^mov/ && n == 2 && named(o[2]) == "") return state
     # A copy carries what the register held; a load is known by where it
     # reads from.
-    if (op == "movl" && n == 2 && named(o[1]) != "" && o[1] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), field(state, named(o[1])))
-    if (op == "movl" && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && (v = through(o[1], state)) != "") {
+    to = n == 2 ? wide(o[2]) : ""
+    if (op == "movl" && to != "" && wide(o[1]) != "") return put(state, to, field(state, wide(o[1])))
+    if (op == "movl" && to != "" && (v = through(o[1], state)) != "") {
         # A pointer read from read-only data is known by the address it holds.
-        if (v == "read-only table" && !indexed && (caseOf[k], disp) in wordAt) return put(state, named(o[2]), "@" wordAt[caseOf[k], disp] ",R")
-        return set(state, named(o[2]), kindOf(v))
+        if (v == "read-only table" && !indexed && (caseOf[k], disp) in wordAt) return put(state, to, "@" wordAt[caseOf[k], disp] ",R")
+        return set(state, to, kindOf(v))
     }
     # An address put in a register is known by its value.
-    if (op == "movl" && n == 2 && o[1] ~ /^\$0x[0-9a-f]+$/ && o[2] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), "@" substr(o[1], 2) ",U")
-    if (op == "leal" && n == 2 && o[1] ~ /^0x[0-9a-f]+$/ && o[2] ~ /^%e/ && named(o[2]) != "") return put(state, named(o[2]), "@" o[1] ",U")
+    if (op == "movl" && to != "" && o[1] ~ /^\$0x[0-9a-f]+$/) return put(state, to, "@" substr(o[1], 2) ",U")
+    if (op == "leal" && to != "" && o[1] ~ /^0x[0-9a-f]+$/) return put(state, to, "@" o[1] ",U")
     # A conditional load keeps what was there or takes what it reads.
-    if (op ~ /^cmov/ && n == 2 && o[2] ~ /^%e/ && named(o[2]) != "" && through(o[1], state) != "") {
-        v = kindOf(through(o[1], state)); i = get(state, named(o[2]))
-        return set(state, named(o[2]), v == i ? v : v == "W" || i == "W" ? "W" : "U")
+    if (op ~ /^cmov/ && to != "" && (v = through(o[1], state)) != "") {
+        v = kindOf(v); i = get(state, to)
+        return set(state, to, v == i ? v : v == "W" || i == "W" ? "W" : "U")
     }
     rest = args; gsub(/\([^)]*\)/, "", rest)
     n = split(rest, o, ", ")
