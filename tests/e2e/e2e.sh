@@ -2,8 +2,8 @@
 # One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
 # the case checks the host's transcript, its exit status and the files on disk.
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
-# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED, GUARD_TABLE (guard-table.sh) and
-# WORK_ON_C (the folder on the prefix's drive C:) come from CTest.
+# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED, GUARD_TABLE (guard-table.sh),
+# LLVM_READOBJ and WORK_ON_C (the folder on the prefix's drive C:) come from CTest.
 set -u
 # The transcript holds the system code page's bytes: every grep and awk reads
 # it byte by byte, whatever the caller's locale.
@@ -169,6 +169,14 @@ expect_guarded() {
              exit bad
          }' "$out" >"$dir/counts.txt" || fail "checks of targets outside the image: $(cat "$dir/counts.txt")"
     grep -E '^cfg: .*: [0-9]+ checks, ' "$out"
+}
+
+# A DLL's table of call targets as llvm-readobj reads it, an RVA a line (0x1A30).
+guard_targets() { # DLL
+    local base va
+    base=$("$LLVM_READOBJ" --file-headers "$1" | sed -n 's/^ *ImageBase: \(0x[0-9A-F]*\)$/\1/p')
+    "$LLVM_READOBJ" --coff-load-config "$1" | sed -n '/^GuardFidTable \[/,/^\]/s/^ *\(0x[0-9A-F]*\)$/\1/p' |
+        while read -r va; do printf '0x%X\n' $((va - base)); done
 }
 
 # Each argument is a line prefix; they must appear in this order.
@@ -611,18 +619,32 @@ cfg.*)
         expect_guarded >/dev/null
         mv "$out" "$dir/whole.txt"
         mapfile -t called < <(sed -n 's/^cfg: passed Tervik\.dll+\(0x[0-9A-F]*\)$/\1/p' "$dir/whole.txt")
-        [ "${#called[@]}" -ge 2 ] || fail "fewer than two targets of the table passed: ${called[*]}"
-        first=${called[0]} last=${called[-1]}
+        first=none last=none
+        if [ "${#called[@]}" -ge 2 ]; then
+            first=${called[0]} last=${called[-1]}
+        else
+            fail "fewer than two targets of the table passed: ${called[*]}"
+        fi
+        # Each row: the target, the edit, and the table llvm-readobj must then
+        # read: the others in their order, with the target first or last.
         case "${name#cfg.table.}" in
-        without-first-called) edit=(drop "$first") refused=$first ;;
-        without-last-called) edit=(drop "$last") refused=$last ;;
-        at-front) edit=(first "$last") target=$last ;;
-        at-end) edit=(last "$first") target=$first ;;
-        before-front) edit=(first "$first" cut-first) refused=$first ;;
-        past-end) edit=(last "$last" cut-last) refused=$last ;;
+        without-first-called) t=$first edit=(drop "$t") order=others refused=$t ;;
+        without-last-called) t=$last edit=(drop "$t") order=others refused=$t ;;
+        at-front) t=$last edit=(first "$t") order=front ;;
+        at-end) t=$first edit=(last "$t") order=end ;;
+        before-front) t=$first edit=(first "$t" cut-first) order=others refused=$t ;;
+        past-end) t=$last edit=(last "$t" cut-last) order=others refused=$t ;;
         esac
         cp "$TERVIK_DLL" "$dir/Tervik.dll"
         bash "$GUARD_TABLE" "$dir/Tervik.dll" "${edit[@]}"
+        others=$(guard_targets "$TERVIK_DLL" | grep -vxF "$t")
+        case $order in
+        front) want=$(printf '%s\n%s' "$t" "$others") ;;
+        end) want=$(printf '%s\n%s' "$others" "$t") ;;
+        others) want=$others ;;
+        esac
+        [ "$(guard_targets "$dir/Tervik.dll")" = "$want" ] ||
+            fail "the copy's table is not the one wanted: $(guard_targets "$dir/Tervik.dll" | tr '\n' ' ')"
         rm -f "$dir/out"/*
         dll=$(winpath "$dir/Tervik.dll")
         export_to terrain.bmp --enforce-cfg
@@ -634,7 +656,7 @@ cfg.*)
                 fail "the run ended with '$last_line', not the refusal of $refused"
             expect_count '^cfg: refused ' 1
         else
-            expect_line "cfg: passed Tervik.dll+$target"
+            expect_line "cfg: passed Tervik.dll+$t"
             expect_line 'run "Tervik" = true, result variable (type 3) = 1'
             expect_files terrain-HM.bmp terrain-TX.bmp
         fi
