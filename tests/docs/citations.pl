@@ -47,10 +47,12 @@ for my $family (@families) {
 my @verbs = map { /^  ([a-z]+)\b/ ? $1 : () } lines_of(quoted("$source/run") . ' help');
 fail("./run help lists no verb") unless @verbs;
 
-my @files = map { substr($_, length($source) + 1) }
-    lines_of('find ' . quoted($source) . ' -mindepth 1 \( -path ' . quoted("$source/build") . ' -o -path '
-        . quoted("$source/.git") . ' -o -path ' . quoted("$source/out") . ' -o -path '
-        . quoted("$source/dist") . ' \) -prune -o -print');
+# Every file and folder of the source, from its top: find's patterns stay
+# free of the folder's own name, which may hold "[" or "*".
+my @files = map { s{^\./}{}r }
+    lines_of('cd ' . quoted($source) . ' && find . -mindepth 1 \( -path ./build -o -path ./.git -o -path ./out'
+        . ' -o -path ./dist \) -prune -o -print');
+fail("no file found under $source") unless @files;
 
 sub glob_regex {
     my ($glob) = @_;
