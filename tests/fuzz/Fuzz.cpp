@@ -790,6 +790,7 @@ struct Chosen {
     std::string file;                 // else: the file's own name, which the path ends with
     const char* refusal = nullptr;    // the one message when the name cannot go on
     bool mayRefuse = false;           // the short names may or may not reach it
+    bool orTooLong = false;           // the refusal may be that the name is too long
 };
 
 Chosen Choice(const std::u16string& typed) {
@@ -811,6 +812,9 @@ Chosen Choice(const std::u16string& typed) {
     const auto file = Written(typed.substr(start));
     if (!file || start == 0) {
         chosen.refusal = text::kNameNotInCodePage; // a file to be written has no short name
+        // Its folders come first: one reached by a short name too long to hold
+        // makes the name too long before the file's own name is looked at.
+        chosen.orTooLong = start > 0 && !fw::scripted::Get().shortNames.empty();
         return chosen;
     }
     chosen.file = *file;
@@ -868,7 +872,9 @@ bool ModelExport(Road& road, HostHandle result) {
     if (road.RanOut())
         return false;
     if (chosen.refusal) {
-        road.Report(chosen.refusal);
+        const Event* e = road.Peek();
+        road.Report(chosen.orTooLong && e && e->text == text::kNameTooLong ? text::kNameTooLong
+                                                                           : chosen.refusal);
         return false;
     }
     if (chosen.mayRefuse) {
