@@ -1171,6 +1171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Expect(ok == wanted, "the export is true only when written or dismissed",
                    ok ? "true" : "false");
             run.road = RoadOf(ok, from);
+            for (std::size_t i = from; i < run.events.size(); ++i)
+                if (run.events[i].name == "file.GetFilenameNoExt" && run.events[i].text)
+                    run.road += " (a name of " + std::to_string(run.events[i].text->size()) +
+                                " bytes in " + std::to_string(state.codePage) + ")";
             roads.push_back(run.road);
         }
         state.failAllocation = 0;
