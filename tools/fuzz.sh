@@ -33,7 +33,7 @@ start=$(date +%s)
     >"$out/fuzz.log" 2>&1 &
 pid=$!
 # The progress lines as libFuzzer writes them.
-tail -n +1 -f --pid=$pid "$out/fuzz.log" | grep --line-buffered -E '^#[0-9]+|^INFO: (fuzzed|exiting)|^broken promise'
+tail -n +1 -f -s 0.2 --pid=$pid "$out/fuzz.log" | grep --line-buffered -E '^#[0-9]+|^INFO: (fuzzed|exiting)|^broken promise'
 wait $pid
 status=$?
 last=$(grep -E '^#[0-9]+' "$out/fuzz.log" | tail -n 1)
