@@ -18,9 +18,11 @@
 
 #include TERVIK_FUZZED_DATA_PROVIDER
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <set>
@@ -134,9 +136,22 @@ FuzzedDataProvider& In() {
     return *g_run->in;
 }
 
+// Where a repeated piece runs past `most`, the text ends instead a few units
+// either side of one of `near`: the lengths the plug-in compares against.
+template <typename Text>
+bool EndNear(Text& text, std::size_t most, std::size_t times,
+             std::initializer_list<std::size_t> near) {
+    if (text.size() < most || times < 2 || near.size() == 0)
+        return false;
+    const std::size_t target = near.begin()[times % near.size()] + times / near.size() % 5 - 2;
+    text.resize(std::min(target, most));
+    return true;
+}
+
 // Bytes from the input: pieces taken as they come, some repeated, so that a
 // long text costs a few bytes and the comparisons' hints land in it whole.
-std::string Bytes(FuzzedDataProvider& in, std::size_t most) {
+std::string Bytes(FuzzedDataProvider& in, std::size_t most,
+                  std::initializer_list<std::size_t> near = {}) {
     std::string bytes;
     const int pieces = in.ConsumeIntegralInRange(0, 6);
     for (int p = 0; p < pieces && bytes.size() < most; ++p) {
@@ -146,6 +161,8 @@ std::string Bytes(FuzzedDataProvider& in, std::size_t most) {
                                : std::size_t{1};
         for (std::size_t t = 0; t < times && bytes.size() < most; ++t)
             bytes += piece;
+        if (EndNear(bytes, most, times, near))
+            return bytes;
     }
     bytes.resize(std::min(bytes.size(), most));
     return bytes;
@@ -189,8 +206,8 @@ const char* AnswerText(const char* real, std::string& keep) {
     case 1:
         return "";
     default:
-        keep = Bytes(In(), 5000);
-        keep.resize(std::strlen(keep.c_str())); // as the host's C string holds it
+        keep = Bytes(In(), 5000, {252, 259, 260}); // with "-HM.bmp", and as it is
+        keep.resize(std::strlen(keep.c_str()));    // as the host's C string holds it
         return keep.c_str();
     }
 }
@@ -428,7 +445,8 @@ char16_t Unit(FuzzedDataProvider& in) {
 // A text of UTF-16 units, as the dialog and the loader hand it over: pieces
 // from the table above or straight from the input two bytes a unit (little
 // end first), some repeated, so that a long path costs a few bytes.
-std::u16string Units(FuzzedDataProvider& in, std::size_t most) {
+std::u16string Units(FuzzedDataProvider& in, std::size_t most,
+                     std::initializer_list<std::size_t> near = {}) {
     std::u16string units;
     const int pieces = in.ConsumeIntegralInRange(1, 6);
     for (int p = 0; p < pieces && units.size() < most; ++p) {
@@ -451,6 +469,8 @@ std::u16string Units(FuzzedDataProvider& in, std::size_t most) {
             kind % 8 == 7 ? in.ConsumeIntegralInRange<std::size_t>(1, 1200) : std::size_t{1};
         for (std::size_t t = 0; t < times && units.size() < most; ++t)
             units += piece;
+        if (EndNear(units, most, times, near))
+            return units;
     }
     units.resize(std::min(units.size(), most));
     return units;
@@ -541,7 +561,8 @@ void SetDialog(FuzzedDataProvider& in) {
                                      : kErrors[pick % (sizeof kErrors / sizeof *kErrors)]};
         return;
     }
-    const std::u16string typed = Units(in, 400);
+    // Near what the host holds, in units of one, two and three bytes.
+    const std::u16string typed = Units(in, 400, {86, 130, 256, 259});
     state.nextAnswer = {true, fw::scripted::Utf8(typed), 0};
     // Some folders on the way have a short name: plain, long, or itself odd.
     for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -1091,7 +1112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.codePage = kCodePages[in.ConsumeIntegralInRange<std::size_t>(0, 2)];
     host.SetCodePage(state.codePage);
     if (in.ConsumeIntegral<std::uint8_t>() >= 200) {
-        std::u16string path = Units(in, 40000);
+        // Near the first buffer, the second, and what Windows holds.
+        std::u16string path = Units(in, 40000, {260, 520, 32767, 33280});
         if (path.empty())
             path = u"Tervik.dll"; // the loader always names a file
         // No file or folder name is longer than 255 units on Windows.
