@@ -8,6 +8,9 @@
 #   bed.sh no-slot SCRATCH       a test of a CTest given no resource spec is
 #                                refused in one line, and runs nothing
 #   bed.sh displays SCRATCH      no two slots share an X server
+#   bed.sh by-hand SCRATCH       a run outside CTest (./run demo, a host run by
+#                                hand) is in a prefix of its own, not the
+#                                template nor a slot's
 # (leave, find-none and refused are the inner tests.) WINE_RUN, TEMPLATE (the
 # prepared prefix), QUARN_HOST and TERVIK_DLL come from CTest.
 set -uo pipefail
@@ -136,6 +139,24 @@ displays)
     own=$("$WINE_RUN" --display)
     seen=$("$WINE_RUN" cmd /c echo %DISPLAY% 2>/dev/null | tr -d '\r')
     [ "$seen" = "$own" ] || fail "slot $slot's program runs on '$seen', not its own '$own'"
+    ;;
+by-hand)
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
+    # Out of this test's process tree and its slot, as a command typed at a shell is.
+    setsid -f env -u CTEST_RESOURCE_GROUP_COUNT -u CTEST_RESOURCE_GROUP_0 -u CTEST_RESOURCE_GROUP_0_WINE sh -c '"$1" --prefix >"$2.new" 2>&1; mv "$2.new" "$2"' sh "$WINE_RUN" "$scratch/prefix"
+    for ((tries = 0; tries < 300; tries++)); do
+        [ ! -e "$scratch/prefix" ] || break
+        sleep 0.1
+    done
+    prefix=$(cat "$scratch/prefix" 2>/dev/null) || { fail "wine-run --prefix by hand gave no answer"; exit 1; }
+    slots=$(dirname "$("$WINE_RUN" --prefix)")
+    case $prefix in
+    "$TEMPLATE") fail "a run by hand is in the template" ;;
+    "$slots"/[0-9]*) fail "a run by hand is in a slot's prefix: $prefix" ;;
+    /*) [ -e "$prefix/.tervik-test" ] || fail "no prefix made at $prefix" ;;
+    *) fail "wine-run --prefix by hand: $prefix" ;;
+    esac
     ;;
 *)
     fail "no such case"
