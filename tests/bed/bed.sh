@@ -11,8 +11,11 @@
 #   bed.sh by-hand SCRATCH       a run outside CTest (./run demo, a host run by
 #                                hand) is in a prefix of its own, not the
 #                                template nor a slot's
-# (leave, find-none and refused are the inner tests.) WINE_RUN, TEMPLATE (the
-# prepared prefix), QUARN_HOST and TERVIK_DLL come from CTest.
+#   bed.sh kept SCRATCH          a failed end-to-end case's transcript, stderr
+#                                and files are where its message says, after
+#                                the next test has taken its slot
+# (the others are the inner tests.) WINE_RUN, TEMPLATE (the prepared prefix),
+# QUARN_HOST, TERVIK_DLL and E2E (the end-to-end script) come from CTest.
 set -uo pipefail
 case=$1 scratch=$2
 failures=0
@@ -46,28 +49,45 @@ registry_answers() {
         fail "reg query does not read the prefix's own key"
 }
 
-case $case in
-fresh-prefix)
+# Two tests, FIRST then SECOND, under a CTest of their own given only the slot
+# this test holds: no other test can be in it meanwhile, and SECOND runs after
+# FIRST has ended, as the next test in a slot does.
+pair_in_slot() { # first mode, second mode
     [ -n "$slot" ] || { fail "holds no Wine slot"; exit 1; }
     rm -rf "$scratch"
     mkdir -p "$scratch"
-    # Only the slot this test holds: no other test can be in it meanwhile.
     echo "{ \"version\": { \"major\": 1, \"minor\": 0 }, \"local\": [ { \"wine\": [ { \"id\": \"$slot\", \"slots\": 1 } ] } ] }" \
         >"$scratch/slot.json"
-    ctest_file <<'EOF'
-bed.leave leave RESOURCE_GROUPS wine:1 FIXTURES_SETUP left
-bed.find-none find-none RESOURCE_GROUPS wine:1 FIXTURES_REQUIRED left
+    ctest_file <<EOF
+bed.$1 $1 RESOURCE_GROUPS wine:1 FIXTURES_SETUP first
+bed.$2 $2 RESOURCE_GROUPS wine:1 FIXTURES_REQUIRED first
 EOF
     (cd "$scratch" && ctest --resource-spec-file slot.json --output-on-failure) >"$scratch/ctest.txt" 2>&1 ||
         fail "the pair in slot $slot failed:"$'\n'"$(cat "$scratch/ctest.txt")"
     grep -q '100% tests passed, 0 tests failed out of 2' "$scratch/ctest.txt" ||
         fail "the pair did not both run and pass: $(tail -n 3 "$scratch/ctest.txt")"
+}
+
+# Where the first of a pair ran, for the second: slot and prefix.
+record_place() {
+    prefix=$("$WINE_RUN" --prefix) || exit 1
+    echo "$slot $prefix" >"$scratch/first-in"
+}
+same_place() {
+    read -r first_slot first_prefix <"$scratch/first-in" || fail "the first test left no record"
+    prefix=$("$WINE_RUN" --prefix) || exit 1
+    [ "$slot" = "${first_slot:-}" ] && [ "$prefix" = "${first_prefix:-}" ] ||
+        fail "not where the first test ran: slot $slot, $prefix"
+}
+
+case $case in
+fresh-prefix)
+    pair_in_slot leave find-none
     grep -q 'TervikBed' "$TEMPLATE/user.reg" && fail "the key reached the template's user.reg"
     [ ! -e "$TEMPLATE/drive_c/tervik-bed" ] || fail "the files reached the template's C:"
     ;;
 leave)
-    prefix=$("$WINE_RUN" --prefix) || exit 1
-    echo "$slot $prefix" >"$scratch/left-in"
+    record_place
     "$WINE_RUN" reg add "$key" /v left /d here /f >/dev/null 2>&1 || fail "cannot set $key"
     "$WINE_RUN" reg query "$key" /v left 2>/dev/null | grep -q 'left.*here' || fail "$key not set"
     # The save dialog answered in C:\tervik-bed\out remembers that folder for the host.
@@ -78,10 +98,7 @@ leave)
     "$WINE_RUN" reg query "$mru" 2>/dev/null | grep -q MRUList || fail "the dialog remembered no folder"
     ;;
 find-none)
-    read -r left_slot left_prefix <"$scratch/left-in" || fail "the first test left no record"
-    prefix=$("$WINE_RUN" --prefix) || exit 1
-    [ "$slot" = "${left_slot:-}" ] && [ "$prefix" = "${left_prefix:-}" ] ||
-        fail "not where the first test ran: slot $slot, $prefix"
+    same_place
     registry_answers
     "$WINE_RUN" reg query "$key" >/dev/null 2>&1 && fail "the key the first test set is there"
     "$WINE_RUN" reg query "$mru" 2>/dev/null | grep -q MRUList && fail "the dialog's last folder is there"
@@ -140,6 +157,26 @@ displays)
     seen=$("$WINE_RUN" cmd /c echo %DISPLAY% 2>/dev/null | tr -d '\r')
     [ "$seen" = "$own" ] || fail "slot $slot's program runs on '$seen', not its own '$own'"
     ;;
+kept)
+    pair_in_slot fail-e2e find-kept
+    ;;
+fail-e2e)
+    record_place
+    # A case whose host run ends as it should, but not as this one expects.
+    WORK_ON_C=tervik-bed bash "$E2E" error.unknown-caption caption 99 "no command of the plug-in" >"$scratch/e2e.txt" 2>&1
+    status=$?
+    [ "$status" -eq 1 ] || fail "the case did not fail as planned (status $status): $(cat "$scratch/e2e.txt")"
+    ;;
+find-kept)
+    same_place
+    where=$(sed -n 's/^--- transcript (\([^;]*\);.*/\1/p' "$scratch/e2e.txt")
+    [ -n "$where" ] || fail "the failure names no transcript: $(cat "$scratch/e2e.txt")"
+    grep -q '^load ' "$where" 2>/dev/null || fail "the transcript $where is gone"
+    grep -q "no command of the plug-in" "$(dirname "$where")/stderr.txt" 2>/dev/null || fail "its stderr.txt is gone"
+    [ -d "$(dirname "$where")/out" ] || fail "its out/ is gone"
+    # A planned failure: nothing for whoever looks into the build's failed cases.
+    [ "$failures" -ne 0 ] || rm -rf "$(dirname "$where")"
+    ;;
 by-hand)
     rm -rf "$scratch"
     mkdir -p "$scratch"
@@ -150,7 +187,8 @@ by-hand)
         sleep 0.1
     done
     prefix=$(cat "$scratch/prefix" 2>/dev/null) || { fail "wine-run --prefix by hand gave no answer"; exit 1; }
-    slots=$(dirname "$("$WINE_RUN" --prefix)")
+    own=$("$WINE_RUN" --prefix) || { fail "this test is refused its own prefix"; exit 1; }
+    slots=$(dirname "$own")
     case $prefix in
     "$TEMPLATE") fail "a run by hand is in the template" ;;
     "$slots"/[0-9]*) fail "a run by hand is in a slot's prefix: $prefix" ;;
