@@ -15,14 +15,15 @@ wine_run="$build/wine-run"
 footprint="$build/tests/footprint/footprint.exe"
 "$wine_run" --prepare >/dev/null
 
-# One run's ratio and microseconds over the floor, medians of pairs (the best
-# ratio's run, if measured twice).
+# One run's ratio and microseconds over the floor, medians of pairs, and the
+# floor's own cycle in microseconds (the best ratio's run, if measured twice).
 timing() {
     "$wine_run" "$footprint" --cycles 0 --exports 0 "$@" 2>/dev/null | tr -d '\r' |
-        awk '/ratio to the floor, median of pairs/ { r = $(NF - 3) }
+        awk '/microseconds per cycle, median/ { cycle = $(NF - 1) }
+             /ratio to the floor, median of pairs/ { r = $(NF - 3) }
              /microseconds over the floor, median of pairs/ {
-                 if (best == "" || r < best) { best = r; us = $NF } }
-             END { if (best == "") exit 1; print best, us }'
+                 if (best == "" || r < best) { best = r; us = $NF; floor = cycle } }
+             END { if (best == "") exit 1; print best, us, floor }'
 }
 
 # Median and range of the numbers on stdin, with DECIMALS decimals.
@@ -42,7 +43,8 @@ measure() { # what floor dll
         exit 1
     }
     echo "$1 $t" >>"$figures"
-    line="$line $1 $t;"
+    set -- "$1" $t
+    line="$line $1 $2 ($3 us of $4);"
 }
 
 status=0
@@ -52,7 +54,7 @@ for compiler in gcc clang; do
     clang) dir=$build/release name="clang and lld, the release" ;;
     esac
     dll=$dir/Tervik.dll floor=$dir/tests/footprint/Floor.dll honest=$dir/tests/footprint/HonestFloor.dll
-    echo "== $dll ($name)"
+    echo "== $dll ($name), $runs runs"
     echo "size: Tervik.dll $(size "$dll") bytes, Floor.dll $(size "$floor") bytes, HonestFloor.dll $(size "$honest") bytes"
     figures=$(mktemp)
     i=1
@@ -72,9 +74,10 @@ for compiler in gcc clang; do
         honest) label="Tervik.dll over HonestFloor.dll:" ;;
         honest_itself) label="HonestFloor.dll against itself:" ;;
         esac
-        printf '%-34s ratio %s; microseconds a cycle %s; over %d runs\n' "$label" \
+        printf '%-34s ratio %s; microseconds over it a cycle %s; its cycle %s us\n' "$label" \
             "$(awk -v w="$what" '$1 == w { print $2 }' "$figures" | summary 4)" \
-            "$(awk -v w="$what" '$1 == w { print $3 }' "$figures" | summary 1)" "$runs"
+            "$(awk -v w="$what" '$1 == w { print $3 }' "$figures" | summary 1)" \
+            "$(awk -v w="$what" '$1 == w { print $4 }' "$figures" | summary 0)"
     done
     worst=$(awk '$1 == "floor_itself" { print $2 }' "$figures" | sort -n | tail -1)
     rm -f "$figures"
