@@ -13,7 +13,7 @@
 #include "standin/win32/Options.h"
 #include "standin/win32/PeFile.h"
 #include "standin/win32/Recorders.h"
-#include "standin/win32/StartingThreads.h"
+#include "tests/wine/StartingThreads.h"
 
 #include <windows.h>
 
