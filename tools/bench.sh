@@ -53,8 +53,15 @@ for compiler in gcc clang; do
     gcc) dir=$build name="g++ and ld" ;;
     clang) dir=$build/release name="clang and lld, the release" ;;
     esac
-    dll=$dir/Tervik.dll floor=$dir/tests/footprint/Floor.dll honest=$dir/tests/footprint/HonestFloor.dll
-    echo "== $dll ($name), $runs runs"
+    # All three side by side in one folder: Wine finds a file folder by folder,
+    # and a copy of the floor four folders higher up loaded 5 to 7 microseconds
+    # faster than the floor.
+    work=$build/bench/$compiler
+    rm -rf "$work"
+    mkdir -p "$work"
+    cp "$dir/Tervik.dll" "$dir/tests/footprint/Floor.dll" "$dir/tests/footprint/HonestFloor.dll" "$work"
+    dll=$work/Tervik.dll floor=$work/Floor.dll honest=$work/HonestFloor.dll
+    echo "== $dir/Tervik.dll ($name), $runs runs"
     echo "size: Tervik.dll $(size "$dll") bytes, Floor.dll $(size "$floor") bytes, HonestFloor.dll $(size "$honest") bytes"
     figures=$(mktemp)
     i=1
