@@ -38,7 +38,7 @@ endforeach()
 # in any code page, as the 8-bit argv is not.
 function(tervik_wine_test_program target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "WMAIN" "" "")
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/standin/win32/StartingThreads.cpp)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/wine/StartingThreads.cpp)
     target_link_libraries(${target} PRIVATE tervik_warnings tervik_static_runtime)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
     if(arg_WMAIN)

@@ -1,5 +1,5 @@
 // A program's end waits for a thread that has not started yet, and only for it.
-#include "standin/win32/StartingThreads.h"
+#include "tests/wine/StartingThreads.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

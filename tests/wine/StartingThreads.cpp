@@ -1,4 +1,4 @@
-#include "standin/win32/StartingThreads.h"
+#include "tests/wine/StartingThreads.h"
 
 #include <tlhelp32.h>
 
