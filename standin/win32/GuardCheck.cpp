@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quarnhost {
 
@@ -39,7 +40,8 @@ bool g_armed = false;
 std::uintptr_t g_base = 0, g_end = 0;
 const BYTE* g_table = nullptr;
 DWORD g_count = 0, g_stride = 4;
-volatile LONG g_checks = 0;
+std::vector<bool> g_passed; // by table entry: printed already
+volatile LONG g_checks = 0, g_outside = 0;
 
 DWORD Read32(const BYTE* at) {
     DWORD value;
@@ -61,12 +63,19 @@ DWORD Read32(const BYTE* at) {
 extern "C" void QuarnHostCheckTarget(std::uintptr_t target) {
     using namespace quarnhost;
     InterlockedIncrement(&g_checks);
-    if (target < g_base || target >= g_end)
+    if (target < g_base || target >= g_end) {
+        InterlockedIncrement(&g_outside);
         return;
+    }
     const DWORD rva = static_cast<DWORD>(target - g_base);
     for (DWORD i = 0; i < g_count; ++i)
-        if (Read32(g_table + i * g_stride) == rva)
+        if (Read32(g_table + i * g_stride) == rva) {
+            if (!g_passed[i]) {
+                g_passed[i] = true;
+                Print("cfg: passed " + FileNameOf(g_name) + "+" + Hex(rva));
+            }
             return;
+        }
     Print("cfg: refused " + FileNameOf(g_name) + "+" + Hex(rva));
     FastFail(kFastFailGuardCheck);
 }
@@ -118,6 +127,7 @@ bool Arm(BYTE* base, ULONG size, std::string& error) {
     g_table = reinterpret_cast<const BYTE*>(Read32(config + kTableAt));
     g_count = Read32(config + kCountAt);
     g_stride = 4 + (flags >> 28);
+    g_passed.assign(g_count, false);
     DWORD old = 0;
     if (!VirtualProtect(pointer, sizeof *pointer, PAGE_READWRITE, &old)) {
         error = "cannot make the check pointer writable: " + LastErrorText(GetLastError());
@@ -158,8 +168,11 @@ bool GuardArmed(std::string& error) {
     return g_armed;
 }
 
-unsigned GuardChecks() {
-    return static_cast<unsigned>(g_checks);
+GuardCounts GuardCounted() {
+    GuardCounts counts;
+    counts.checks = static_cast<unsigned>(g_checks);
+    counts.outside = static_cast<unsigned>(g_outside);
+    return counts;
 }
 
 } // namespace quarnhost

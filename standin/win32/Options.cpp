@@ -31,6 +31,7 @@ const char kUsage[] =
     "  --linger SECONDS     scripted answers wait that long, for pictures\n"
     "  --open-menu, --hold SECONDS   open the Plug-ins menu and stay that long\n"
     "  --enforce-cfg        check the plug-in's indirect calls as a CFG loader would, count them\n"
+    "                       and print each target of its table the first time it passes\n"
     "Without --run or --quit the window stays until closed.\n";
 
 // Argument i as Unicode: the 8-bit argv has already lost what the code page

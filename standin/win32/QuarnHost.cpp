@@ -35,6 +35,19 @@ HMODULE g_plugin = nullptr;
 HWND g_main = nullptr;
 int g_exitCode = kExitOk;
 
+// Under --enforce-cfg, the plug-in's checks since the last such line; those
+// whose target lies outside its image are its calls into the host, one for
+// each host call and look-up printed since.
+void PrintGuardCounts(const std::string& phase) {
+    static GuardCounts last;
+    if (!g_opt.enforceCfg)
+        return;
+    const GuardCounts now = GuardCounted();
+    Print("cfg: " + phase + ": " + std::to_string(now.checks - last.checks) + " checks, " +
+          std::to_string(now.outside - last.outside) + " outside the image");
+    last = now;
+}
+
 void* HOSTCALL PrintingLookup(HostHandle id, const char* name) {
     void* function = g_host->Lookup()(id, name);
     Print("lookup " + standin::Quote(name) + (function ? " = found" : " = missing") +
@@ -101,6 +114,7 @@ int RunEntry(const standin::MenuItem& item) {
     Print("run " + standin::Quote(item.caption.c_str()) + " = " + (ok ? "true" : "false") + ", " +
           ResultText(result, resultType));
     Print("folder after " + QuoteWide(CurrentFolder().c_str()));
+    PrintGuardCounts("run " + standin::Quote(item.caption.c_str()));
     return kExitOk;
 }
 
@@ -250,8 +264,7 @@ int main(int argc, char** argv) {
     Print("load " + standin::Quote(name.c_str()));
     if (g_opt.enforceCfg && !GuardArmed(error))
         return Fatal(kExitNotLoadable, name + ": " + error);
-    if (g_opt.enforceCfg)
-        Print("cfg: " + std::to_string(GuardChecks()) + " checks at load");
+    PrintGuardCounts("load");
     RecordPluginImports(g_plugin);
 
     if (FARPROC version = GetProcAddress(g_plugin, "_ExtGetApiVersion@0"))
@@ -267,6 +280,7 @@ int main(int argc, char** argv) {
     Print("init ExtInitPlugin(lookup, " + standin::Num(host.PluginId()) + ")");
     const bool initialised = ExportAs<ExtInitPluginFn>(init)(&PrintingLookup, host.PluginId()) != 0;
     Print(std::string("init = ") + (initialised ? "true" : "false"));
+    PrintGuardCounts("init");
     if (!initialised) {
         FreeLibrary(g_plugin);
         return Fatal(kExitInitFailed, name + ": ExtInitPlugin returned false");
@@ -295,11 +309,8 @@ int main(int argc, char** argv) {
 
     StopAnswering();
     Print("unload " + standin::Quote(name.c_str()));
-    if (g_opt.enforceCfg)
-        Print("cfg: " + std::to_string(GuardChecks()) + " checks before unload");
     FreeLibrary(g_plugin);
     Print("unloaded");
-    if (g_opt.enforceCfg)
-        Print("cfg: " + std::to_string(GuardChecks()) + " checks");
+    PrintGuardCounts("unload");
     return g_exitCode;
 }

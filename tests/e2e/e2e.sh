@@ -2,8 +2,8 @@
 # One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
 # the case checks the host's transcript, its exit status and the files on disk.
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
-# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED and WORK_ON_C (the folder on the
-# prefix's drive C:) come from CTest.
+# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED, GUARD_TABLE (guard-table.sh),
+# LLVM_READOBJ and WORK_ON_C (the folder on the prefix's drive C:) come from CTest.
 set -u
 # The transcript holds the system code page's bytes: every grep and awk reads
 # it byte by byte, whatever the caller's locale.
@@ -149,19 +149,36 @@ expect_count() { # regex, count
 }
 
 # Under --enforce-cfg: the check pointer set before the DLL's code ran (the
-# start-up code's checks counted at load), every check passed, and at least as
-# many checks as host calls in the transcript, lookups included.
+# start-up code's checks counted at load), every check passed, and as many
+# checks of a target outside the image as host calls and look-ups in the
+# transcript, counted apart at load, in init, in each command and at unload.
 expect_guarded() {
-    local at_load total calls
+    local at_load
     expect_status 0
     expect_order "cfg: $(basename "$TERVIK_DLL")'s check pointer set to the host's, " 'load "' \
-        'cfg: ' 'unloaded' 'cfg: '
-    at_load=$(sed -n 's/^cfg: \([0-9]*\) checks at load$/\1/p' "$out")
-    total=$(sed -n 's/^cfg: \([0-9]*\) checks$/\1/p' "$out")
-    calls=$(grep -Ec '^(call|lookup) ' "$out")
+        'cfg: load: ' 'init = ' 'cfg: init: ' 'unloaded' 'cfg: unload: '
+    expect_count '^cfg: run "' "$(grep -c '^run "[^"]*": ' "$out")"
+    expect_none '^cfg: refused '
+    at_load=$(sed -n 's/^cfg: load: \([0-9]*\) checks, .*/\1/p' "$out")
     [ "${at_load:-0}" -gt 0 ] || fail "no check at load: the pointer was set after the DLL's code ran"
-    [ "${total:-0}" -ge "$calls" ] || fail "${total:-no} checks, fewer than the $calls host calls"
-    echo "cfg: ${at_load:-no} checks at load, ${total:-no} in all, $calls host calls"
+    awk '/^(call|lookup) / { calls++ }
+         /^cfg: .*: [0-9]+ checks, [0-9]+ outside the image$/ {
+             if ($(NF - 3) != calls + 0) { print $0 ", but " calls + 0 " host calls and look-ups"; bad = 1 }
+             calls = 0
+         }
+         END {
+             if (calls) { print calls " host calls and look-ups after the last count"; bad = 1 }
+             exit bad
+         }' "$out" >"$dir/counts.txt" || fail "checks of targets outside the image: $(cat "$dir/counts.txt")"
+    grep -E '^cfg: .*: [0-9]+ checks, ' "$out"
+}
+
+# A DLL's table of call targets as llvm-readobj reads it, an RVA a line (0x1A30).
+guard_targets() { # DLL
+    local base va
+    base=$("$LLVM_READOBJ" --file-headers "$1" | sed -n 's/^ *ImageBase: \(0x[0-9A-F]*\)$/\1/p')
+    "$LLVM_READOBJ" --coff-load-config "$1" | sed -n '/^GuardFidTable \[/,/^\]/s/^ *\(0x[0-9A-F]*\)$/\1/p' |
+        while read -r va; do printf '0x%X\n' $((va - base)); done
 }
 
 # Each argument is a line prefix; they must appear in this order.
@@ -456,6 +473,30 @@ name.bytes.* | cp932.name.bytes.* | cp65001.name.bytes.*)
     [ "$chosen" -le 256 ] || [ -z "$(find "$dir/out" -type f)" ] ||
         fail "written: $(find "$dir/out" -type f)"
     ;;
+cp932.name.long-form-short-folder)
+    # Over 259 bytes as typed, under once the folder the code page cannot hold
+    # goes by its short name: the first try must not stop at the length. Each
+    # "ŝ" takes one byte there, as the code page's default character.
+    kanji=$(cjk 70)
+    odd=$(printf 'ŝ%.0s' $(seq 80))
+    mkdir -p "$dir/out/$kanji/$odd"
+    bytes=$(($(codepage_bytes "$outwin\\$kanji\\") + 80 + $(chars '\terrain.bmp')))
+    [ "$bytes" -gt 259 ] || fail "the path as typed is $bytes bytes, not over 259"
+    [ "$(chars "$outwin\\$kanji\\$odd\\terrain.bmp")" -lt 260 ] || fail "the path is not under 260 characters"
+    type_name "$kanji\\$odd\\terrain"
+    expect_status 0
+    line=$(grep -a -m1 '^call map\.SaveFile(4098, ' "$out")
+    pre="call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\$kanji\\")"
+    post="$(transcript_bytes '\terrain-HM.bmp')\", 4096, 0, 1) = true"
+    short=${line#"$pre"}
+    short=${short%"$post"}
+    { [ "$line" = "$pre$short$post" ] && [[ $short != *'\'* ]] &&
+        printf '%s' "$short" | grep -qE '^[[:graph:]]+~[[:graph:]]*$'; } ||
+        fail "the host was not told the folder by its short name: $line"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    [ "$(cd "$dir/out/$kanji/$odd" && ls | tr '\n' ' ')" = "terrain-HM.bmp terrain-TX.bmp " ] ||
+        fail "in the folder: $(ls "$dir/out/$kanji/$odd")"
+    ;;
 cp932.name.second-byte-5c)
     # ソ and 表 end in 0x5C in 932: folder and name stay whole, one "-HM" trimmed.
     mkdir "$dir/out/ソ"
@@ -581,33 +622,73 @@ cfg.*)
     unload)
         # Detach calls through the application object too, under the check.
         host --enforce-cfg --run About "$dll"
-        before=$(sed -n 's/^cfg: \([0-9]*\) checks before unload$/\1/p' "$out")
-        after=$(sed -n 's/^cfg: \([0-9]*\) checks$/\1/p' "$out")
-        [ "${after:-0}" -gt "${before:-0}" ] || fail "no check at unload: ${before:-?} before, ${after:-?} after"
+        at_unload=$(sed -n 's/^cfg: unload: \([0-9]*\) checks, .*/\1/p' "$out")
+        [ "${at_unload:-0}" -gt 0 ] || fail "no check at unload: ${at_unload:-no count}"
         ;;
     refused)
         # A copy whose table of targets is empty: the start-up code's first
         # check, before DllMain, ends the process (0xC0000409, 9 to a shell).
         cp "$TERVIK_DLL" "$dir/Tervik.dll"
-        u32() { od -An -v -t u4 -j "$1" -N 4 "$dir/Tervik.dll" | tr -d ' '; }
-        u16() { od -An -v -t u2 -j "$1" -N 2 "$dir/Tervik.dll" | tr -d ' '; }
-        pe=$(u32 60) opt=$(($(u32 60) + 24))
-        config=$(u32 $((opt + 96 + 8 * 10))) sections=$((opt + $(u16 $((pe + 20)))))
-        for ((i = 0; i < $(u16 $((pe + 6))); i++)); do
-            at=$((sections + 40 * i)) va=$(u32 $((sections + 40 * i + 12)))
-            if [ "$config" -ge "$va" ] && [ "$config" -lt $((va + $(u32 $((at + 8))))) ]; then
-                offset=$((config - va + $(u32 $((at + 20)))))
-            fi
-        done
-        # GuardCFFunctionCount
-        printf '\0\0\0\0' | dd of="$dir/Tervik.dll" bs=1 seek=$((offset + 0x54)) conv=notrunc status=none
+        bash "$GUARD_TABLE" "$dir/Tervik.dll" count 0
         host --enforce-cfg --quit "$(winpath "$dir/Tervik.dll")"
         expect_status 9
         expect_match '^cfg: refused Tervik\.dll\+0x[0-9A-F]+$'
         expect_none '^load '
+        refused=1
+        ;;
+    table.*)
+        # A copy whose table is whole but for one target the DLL calls through
+        # a pointer, or holds it first or last, or just past either end. The
+        # targets are those an export with the table whole passes: the first
+        # and the last of them to pass.
+        export_to terrain.bmp --enforce-cfg
+        expect_guarded >/dev/null
+        mv "$out" "$dir/whole.txt"
+        mapfile -t called < <(sed -n 's/^cfg: passed Tervik\.dll+\(0x[0-9A-F]*\)$/\1/p' "$dir/whole.txt")
+        first=none last=none
+        if [ "${#called[@]}" -ge 2 ]; then
+            first=${called[0]} last=${called[-1]}
+        else
+            fail "fewer than two targets of the table passed: ${called[*]}"
+        fi
+        # Each row: the target, the edit, and the table llvm-readobj must then
+        # read: the others in their order, with the target first or last.
+        case "${name#cfg.table.}" in
+        without-first-called) t=$first edit=(drop "$t") order=others refused=$t ;;
+        without-last-called) t=$last edit=(drop "$t") order=others refused=$t ;;
+        at-front) t=$last edit=(first "$t") order=front ;;
+        at-end) t=$first edit=(last "$t") order=end ;;
+        before-front) t=$first edit=(first "$t" cut-first) order=others refused=$t ;;
+        past-end) t=$last edit=(last "$t" cut-last) order=others refused=$t ;;
+        esac
+        cp "$TERVIK_DLL" "$dir/Tervik.dll"
+        bash "$GUARD_TABLE" "$dir/Tervik.dll" "${edit[@]}"
+        others=$(guard_targets "$TERVIK_DLL" | grep -vxF "$t")
+        case $order in
+        front) want=$(printf '%s\n%s' "$t" "$others") ;;
+        end) want=$(printf '%s\n%s' "$others" "$t") ;;
+        others) want=$others ;;
+        esac
+        [ "$(guard_targets "$dir/Tervik.dll")" = "$want" ] ||
+            fail "the copy's table is not the one wanted: $(guard_targets "$dir/Tervik.dll" | tr '\n' ' ')"
+        rm -f "$dir/out"/*
+        dll=$(winpath "$dir/Tervik.dll")
+        export_to terrain.bmp --enforce-cfg
+        if [ -n "${refused:-}" ]; then
+            # Ended at that target's check, nothing after it.
+            expect_status 9
+            last_line=$(tail -n 1 "$out")
+            [ "$last_line" = "cfg: refused Tervik.dll+$refused" ] ||
+                fail "the run ended with '$last_line', not the refusal of $refused"
+            expect_count '^cfg: refused ' 1
+        else
+            expect_line "cfg: passed Tervik.dll+$t"
+            expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+            expect_files terrain-HM.bmp terrain-TX.bmp
+        fi
         ;;
     esac
-    [ "$name" = cfg.refused ] || expect_guarded
+    [ -n "${refused:-}" ] || expect_guarded
     ;;
 project.*)
     # A project the export refuses: its message, false, and no dialog.

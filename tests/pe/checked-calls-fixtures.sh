@@ -1,0 +1,47 @@
+#!/bin/bash
+# The call judge against small DLLs each compiler builds now:
+#   checked-calls-fixtures.sh LLVM-READOBJ LLVM-OBJDUMP G++ CLANG++ LLD FOLDER
+# A late binding (checked-calls-late.cpp) and a call through a pointer defined
+# in another file (checked-calls-extern.cpp), as g++ -O2 and clang -O2 write
+# them, must be refused for their writable slot; code that falls into a function only
+# a pointer names (checked-calls-pointer.s) must leave that function nothing
+# known, which the base relocation of the pointer tells.
+set -euo pipefail
+here=$(dirname "$0")
+readobj=$1 objdump=$2 gxx=$3 clangxx=$4 lld=$5 folder=$6
+mkdir -p "$folder"
+flags=(-O2 -Wall -Wextra -Werror -shared -nostdlib -nostartfiles -Wl,-e,_DllMain@12)
+for compiler in gcc clang; do
+    cxx=("$gxx") link=()
+    [ $compiler = clang ] && cxx=("$clangxx" --target=i686-w64-mingw32) link=(-fuse-ld=lld --ld-path="$lld")
+    "${cxx[@]}" "${link[@]}" "${flags[@]}" "$here/checked-calls-late.cpp" -lkernel32 -o "$folder/late-$compiler.dll"
+    # The pointer's definition, in a file of its own.
+    "${cxx[@]}" -O2 -x c++ -c -o "$folder/hook-$compiler.o" - <<<'int (*hook)(int);'
+    "${cxx[@]}" "${link[@]}" "${flags[@]}" "$here/checked-calls-extern.cpp" "$folder/hook-$compiler.o" \
+        -o "$folder/extern-$compiler.dll"
+done
+"$gxx" "${flags[@]}" "$here/checked-calls-pointer.s" -lkernel32 -o "$folder/pointer.dll"
+
+judged() { bash "$here/checked-calls.sh" "$readobj" "$objdump" "$folder/$1" 2>&1; }
+status=0
+for dll in {late,extern}-{gcc,clang}.dll; do
+    if out=$(judged "$dll"); then
+        echo "FAIL  $dll passed: $out"
+        status=1
+    elif ! grep -q ' (writable slot)$' <<<"$out"; then
+        echo "FAIL  $dll refused, but not for a writable slot: $out"
+        status=1
+    else
+        echo "ok    $dll refused"
+    fi
+done
+# Its one call, through ESI, judged from nothing known: not the import slot
+# that the code falling into it loaded.
+out=$(judged pointer.dll) || true
+if [[ $out == *": 1 unchecked" ]]; then
+    echo "ok    a function a pointer names starts from nothing known"
+else
+    echo "FAIL  a function a pointer names: $out"
+    status=1
+fi
+exit $status
