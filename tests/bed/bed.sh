@@ -175,7 +175,10 @@ find-kept)
     grep -q "no command of the plug-in" "$(dirname "$where")/stderr.txt" 2>/dev/null || fail "its stderr.txt is gone"
     [ -d "$(dirname "$where")/out" ] || fail "its out/ is gone"
     # A planned failure: nothing for whoever looks into the build's failed cases.
-    [ "$failures" -ne 0 ] || rm -rf "$(dirname "$where")"
+    if [ "$failures" -eq 0 ]; then
+        rm -rf "$(dirname "$where")"
+        rmdir "$(dirname "$(dirname "$where")")" "$(dirname "$(dirname "$(dirname "$where")")")" 2>/dev/null
+    fi
     ;;
 by-hand)
     rm -rf "$scratch"
