@@ -12,7 +12,9 @@ name=$1
 shift
 WORK="$("$WINE_RUN" --prefix)/drive_c/$WORK_ON_C" || exit 1
 dir="$WORK/$name"
-rm -rf "$dir"
+# Where a failed case's files are kept, outside the prefix; none from an earlier run.
+kept="$(dirname "$WINE_RUN")/failed/$WORK_ON_C/$name"
+rm -rf "$dir" "$kept"
 mkdir -p "$dir/out"
 out="$dir/stdout.txt"
 err="$dir/stderr.txt"
@@ -750,8 +752,12 @@ error.*)
 esac
 
 [ "$failures" -eq 0 ] || {
-    echo "--- transcript ($out)"
-    cat "$out"
+    # The slot's prefix is made afresh for the next test: the case's files
+    # move out of it, to where this message says.
+    mkdir -p "$(dirname "$kept")"
+    mv "$dir" "$kept" || kept=$dir
+    echo "--- transcript ($kept/stdout.txt; its stderr.txt and out/ beside it)"
+    cat "$kept/stdout.txt"
     exit 1
 }
 echo "ok: $name"
