@@ -45,5 +45,5 @@ photo "$docs/host-menu.png" 'menu "Plug-ins"' --open-menu --hold 5
 photo "$docs/save-dialog.png" 'save dialog "Save As"' --run Tervik --cancel-save --linger 4
 photo "$docs/about-box.png" 'plug-in box "Tervik"' --run About --linger 4
 # The prefix's server must not outlive this X server.
-WINEPREFIX="$build/wineprefix" wineserver -w
+WINEPREFIX="$("$run" --prefix)" wineserver -w
 ls -l "$docs"/*.png

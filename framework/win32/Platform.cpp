@@ -33,6 +33,13 @@ bool Widen(const char* text, int bytes, WCHAR* out, int chars) {
 // destruction. The dialog moves it to the folder it shows, and the host's
 // relative names and LoadLibrary's search start there; OFN_NOCHANGEDIR would
 // not do, as Windows ignores it in the open form.
+//
+// Setting it back fails only when the folder is gone or unreachable (deleted
+// from the dialog itself, a share dropped while it was up): then nothing could
+// give it back, and the process keeps the folder the dialog left, which
+// exists. The dialog's outcome stands: the name the user chose is no worse for
+// it, and the host's own relative names would fail as they would in its
+// vanished folder. So the result is not read.
 class CurrentFolderKept {
   public:
     CurrentFolderKept() {
@@ -43,9 +50,14 @@ class CurrentFolderKept {
             m_folder = m_local;
             return;
         }
-        // Longer: the length it asks for counts the NUL.
+        // Longer: the length it asks for counts the NUL. Kept only when the
+        // second read filled the block: it answers 0 on failure, and more than
+        // asked when the folder changed in between.
         m_heap = static_cast<WCHAR*>(fw::platform::Allocate(length * sizeof(WCHAR)));
-        if (m_heap && GetCurrentDirectoryW(length, m_heap) < length)
+        if (!m_heap)
+            return;
+        const DWORD read = GetCurrentDirectoryW(length, m_heap);
+        if (read > 0 && read < length)
             m_folder = m_heap;
     }
     ~CurrentFolderKept() {

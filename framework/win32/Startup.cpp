@@ -7,6 +7,8 @@
 // Control Flow Guard every call through them is checked like the rest. No
 // atexit: the static objects register no destructor (TervikApp.cpp). Nothing
 // here needs a TLS directory or the pseudo-relocation run-time.
+#include "framework/win32/StackGuard.h"
+
 #include <windows.h>
 
 extern "C" {
@@ -42,12 +44,16 @@ void Destroy() {
 
 } // namespace
 
-// No canary: DllMain seeds the guard while this frame is live.
+// No canary: the guard is seeded while this frame is live.
 extern "C" __attribute__((no_stack_protector)) BOOL WINAPI DllMainCRTStartup(HINSTANCE module,
                                                                              DWORD reason,
                                                                              LPVOID reserved) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
+        // Before the first constructor, as MSVC's and mingw-w64's start-up
+        // code do: a constructor's frame may hold a canary, and one built on
+        // the unseeded guard would hold the public default.
+        fw::SeedStackGuard();
         Construct();
         g_attached = DllMain(module, reason, reserved) != FALSE;
         if (!g_attached) {

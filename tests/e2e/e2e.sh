@@ -12,7 +12,9 @@ name=$1
 shift
 WORK="$("$WINE_RUN" --prefix)/drive_c/$WORK_ON_C" || exit 1
 dir="$WORK/$name"
-rm -rf "$dir"
+# Where a failed case's files are kept, outside the prefix; none from an earlier run.
+kept="$(dirname "$WINE_RUN")/failed/$WORK_ON_C/$name"
+rm -rf "$dir" "$kept"
 mkdir -p "$dir/out"
 out="$dir/stdout.txt"
 err="$dir/stderr.txt"
@@ -471,6 +473,30 @@ name.bytes.* | cp932.name.bytes.* | cp65001.name.bytes.*)
     [ "$chosen" -le 256 ] || [ -z "$(find "$dir/out" -type f)" ] ||
         fail "written: $(find "$dir/out" -type f)"
     ;;
+cp932.name.long-form-short-folder)
+    # Over 259 bytes as typed, under once the folder the code page cannot hold
+    # goes by its short name: the first try must not stop at the length. Each
+    # "ŝ" takes one byte there, as the code page's default character.
+    kanji=$(cjk 70)
+    odd=$(printf 'ŝ%.0s' $(seq 80))
+    mkdir -p "$dir/out/$kanji/$odd"
+    bytes=$(($(codepage_bytes "$outwin\\$kanji\\") + 80 + $(chars '\terrain.bmp')))
+    [ "$bytes" -gt 259 ] || fail "the path as typed is $bytes bytes, not over 259"
+    [ "$(chars "$outwin\\$kanji\\$odd\\terrain.bmp")" -lt 260 ] || fail "the path is not under 260 characters"
+    type_name "$kanji\\$odd\\terrain"
+    expect_status 0
+    line=$(grep -a -m1 '^call map\.SaveFile(4098, ' "$out")
+    pre="call map.SaveFile(4098, \"$(transcript_bytes "$outwin\\$kanji\\")"
+    post="$(transcript_bytes '\terrain-HM.bmp')\", 4096, 0, 1) = true"
+    short=${line#"$pre"}
+    short=${short%"$post"}
+    { [ "$line" = "$pre$short$post" ] && [[ $short != *'\'* ]] &&
+        printf '%s' "$short" | grep -qE '^[[:graph:]]+~[[:graph:]]*$'; } ||
+        fail "the host was not told the folder by its short name: $line"
+    expect_line 'run "Tervik" = true, result variable (type 3) = 1'
+    [ "$(cd "$dir/out/$kanji/$odd" && ls | tr '\n' ' ')" = "terrain-HM.bmp terrain-TX.bmp " ] ||
+        fail "in the folder: $(ls "$dir/out/$kanji/$odd")"
+    ;;
 cp932.name.second-byte-5c)
     # ソ and 表 end in 0x5C in 932: folder and name stay whole, one "-HM" trimmed.
     mkdir "$dir/out/ソ"
@@ -726,8 +752,12 @@ error.*)
 esac
 
 [ "$failures" -eq 0 ] || {
-    echo "--- transcript ($out)"
-    cat "$out"
+    # The slot's prefix is made afresh for the next test: the case's files
+    # move out of it, to where this message says.
+    mkdir -p "$(dirname "$kept")"
+    mv "$dir" "$kept" || kept=$dir
+    echo "--- transcript ($kept/stdout.txt; its stderr.txt and out/ beside it)"
+    cat "$kept/stdout.txt"
     exit 1
 }
 echo "ok: $name"

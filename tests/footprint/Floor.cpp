@@ -1,7 +1,6 @@
 // The least a plug-in with Tervik's boundary can cost its host: it binds the
 // same host names, registers the same two commands and shows the same save
 // dialog, and does nothing else. Tervik's footprint is measured against it.
-#include "framework/win32/StackGuard.h"
 #include "hostapi/Boundary.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostTypes.h"
@@ -26,11 +25,8 @@ template <HostFn F> HostFnPtr<F> Bound() {
 
 } // namespace
 
-// Attach seeds the stack guard, as Tervik's does.
-extern "C" __attribute__((no_stack_protector)) BOOL WINAPI DllMain(HINSTANCE, DWORD reason,
-                                                                   LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH)
-        fw::SeedStackGuard();
+// Attach does nothing more: the entry point, Tervik's own, seeds the stack guard.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
 }
 

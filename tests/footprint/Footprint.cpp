@@ -87,6 +87,7 @@ struct Timing {
     int rounds = 0;
     double usA = 0, usB = 0; // median cycle
     double ratio = 0;        // median of the neighbouring cycles' B/A
+    double excessUs = 0;     // median of the neighbouring cycles' B - A
     double ratioOfMedians = 0;
 };
 
@@ -218,14 +219,17 @@ Timing RunTiming(Plugin& a, Plugin& b, standin::Host& host, int rounds, double s
     // The i-th A and the i-th B ran next to each other: another process taking
     // the CPU for a while lengthens both, and the median drops the pairs where
     // it hit only one.
-    std::vector<double> ratios;
-    for (size_t i = 0; i < timesA.size(); ++i)
+    std::vector<double> ratios, excesses;
+    for (size_t i = 0; i < timesA.size(); ++i) {
         ratios.push_back(timesB[i] / timesA[i]);
+        excesses.push_back(timesB[i] - timesA[i]);
+    }
     t.ratio = Median(ratios);
     t.ratioOfMedians = Median(timesB) / Median(timesA);
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const double usPerTick = 1e6 / static_cast<double>(frequency.QuadPart);
+    t.excessUs = Median(excesses) * usPerTick;
     t.usA = Median(timesA) * usPerTick;
     t.usB = Median(timesB) * usPerTick;
     return t;
@@ -392,6 +396,7 @@ int wmain(int argc, wchar_t** argv) {
         Row("ratio to the floor, median of pairs", "", Fixed(t.ratio, 4),
             "at most " + Fixed(kMaxTimeRatio, 2));
         Row("ratio of the medians", "", Fixed(t.ratioOfMedians, 4), "");
+        Row("microseconds over the floor, median of pairs", "", Fixed(t.excessUs, 1), "");
         v.Expect(t.rounds > 0, "time: no round could run, too few TLS slots left");
         if (t.rounds > 0 && (best == 0 || t.ratio < best))
             best = t.ratio;

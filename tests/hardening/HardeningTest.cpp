@@ -138,6 +138,108 @@ int PrintGuard(const std::wstring& dll, bool runDllMain) {
     return 0;
 }
 
+// What the seeding at attach mixes into the guard, held still, so that the
+// guard it leaves depends on nothing but the one it found (and on a stack
+// address, the same in each round when called from one place).
+void WINAPI StillTime(FILETIME* time) {
+    *time = {0x89ABCDEF, 0x01DA1234};
+}
+BOOL WINAPI StillCounter(LARGE_INTEGER* counter) {
+    counter->QuadPart = 0x0000123456789ABCLL;
+    return TRUE;
+}
+DWORD WINAPI StillProcessId() {
+    return 0x1234;
+}
+DWORD WINAPI StillThreadId() {
+    return 0x5678;
+}
+DWORD WINAPI StillTicks() {
+    return 0x9ABCDEF0;
+}
+
+struct Still {
+    const char* name;
+    void* function;
+} const kStill[] = {
+    {"GetSystemTimeAsFileTime", reinterpret_cast<void*>(&StillTime)},
+    {"QueryPerformanceCounter", reinterpret_cast<void*>(&StillCounter)},
+    {"GetCurrentProcessId", reinterpret_cast<void*>(&StillProcessId)},
+    {"GetCurrentThreadId", reinterpret_cast<void*>(&StillThreadId)},
+    {"GetTickCount", reinterpret_cast<void*>(&StillTicks)},
+};
+
+// The loader's own part of a load, and what it hands over: the DLL mapped
+// without its entry point run (a loader that reads the load config seeds the
+// guard there), then its imports bound here, the values the seeding mixes in
+// held still, and its entry point called at attach and detach as the loader
+// calls it.
+struct Attach {
+    std::uint32_t handedOver = 0; // the guard the entry point found
+    std::uint32_t left = 0;       // the guard after attach
+};
+
+bool BindImports(HMODULE module, std::string& error) {
+    pe::Image image;
+    if (!pe::ParseModule(module, image, error))
+        return false;
+    for (const pe::Import& import : image.imports) {
+        if (import.delayed)
+            continue;
+        HMODULE from = LoadLibraryA(import.dll.c_str());
+        for (const pe::ImportedFunction& imported : import.functions) {
+            void* function = nullptr;
+            for (const Still& still : kStill)
+                if (lstrcmpiA(import.dll.c_str(), "KERNEL32.dll") == 0 &&
+                    imported.name == still.name)
+                    function = still.function;
+            if (!function && from)
+                function = reinterpret_cast<void*>(GetProcAddress(from, imported.name.c_str()));
+            if (!function) {
+                error = import.dll + " has no " + imported.name;
+                return false;
+            }
+            auto* slot =
+                reinterpret_cast<void**>(reinterpret_cast<BYTE*>(module) + imported.slotRva);
+            DWORD old = 0;
+            if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old)) {
+                error = "the import slots cannot be written";
+                return false;
+            }
+            *slot = function;
+            VirtualProtect(slot, sizeof *slot, old, &old);
+        }
+    }
+    return true;
+}
+
+// `guard`, when given, is written over the loader's before the entry point runs.
+void AttachHeldStill(const std::wstring& dll, std::uint32_t rva, const std::uint32_t* guard,
+                     Attach& attach) {
+    using EntryFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    HMODULE module = LoadLibraryExW(dll.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(module, nullptr) << "cannot map the DLL: " << GetLastError();
+    auto* base = reinterpret_cast<std::uint8_t*>(module);
+    auto* cell = reinterpret_cast<std::uint32_t*>(base + rva);
+    if (guard)
+        *cell = *guard;
+    attach.handedOver = *cell;
+    std::string error;
+    const bool bound = BindImports(module, error);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    EntryFn entry = nullptr;
+    const void* address = base + nt->OptionalHeader.AddressOfEntryPoint;
+    std::memcpy(&entry, &address, sizeof entry);
+    if (bound && entry(module, DLL_PROCESS_ATTACH, nullptr)) {
+        attach.left = *cell;
+        entry(module, DLL_PROCESS_DETACH, nullptr);
+    }
+    FreeLibrary(module);
+    ASSERT_TRUE(bound) << error;
+    ASSERT_NE(attach.left, 0u) << "attach refused";
+}
+
 using FeatureFn = BOOL(WINAPI*)(DWORD);
 using TerminateFn = BOOL(WINAPI*)(HANDLE, UINT);
 FeatureFn g_feature = nullptr;
@@ -257,6 +359,27 @@ TEST(StackGuard, GuardIsSeededByTheLoaderBeforeDllMain) {
     GuardsOfTwoProcesses(L"--print-mapped-guard", guards);
     for (std::uint32_t guard : guards)
         EXPECT_NE(guard, kUnseeded);
+}
+
+// In one process, the guard the loader handed over and the one attach leaves:
+// mixed, not left as it was, and not replaced either, as the guard left
+// changes with the one handed over while every other value it mixes in is
+// held still.
+TEST(StackGuard, GuardOfTheLoaderIsKeptAndMixedAtAttach) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(pe::ReadFile(g_dll, bytes));
+    std::uint32_t rva = 0;
+    std::string error;
+    ASSERT_TRUE(FindGuard(bytes, rva, error)) << error;
+    Attach loaders, again, other;
+    AttachHeldStill(g_dll, rva, nullptr, loaders);
+    const std::uint32_t changed = loaders.handedOver ^ 0x00010000u;
+    AttachHeldStill(g_dll, rva, &loaders.handedOver, again);
+    AttachHeldStill(g_dll, rva, &changed, other);
+    ASSERT_EQ(again.left, loaders.left) << "a value the seeding mixes in is not held still";
+    EXPECT_NE(loaders.left, loaders.handedOver) << "attach left the loader's guard as it was";
+    EXPECT_NE(loaders.left, kUnseeded);
+    EXPECT_NE(other.left, loaders.left) << "attach replaced the guard it was handed";
 }
 
 } // namespace

@@ -429,6 +429,16 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
          fw::DialogFailure::Chosen,
          "C:\\DANNYE~1\\I~1\\t.bmp",
          {data, data + "\\\xD0\x98"}},
+        // 270 bytes in 932 as typed, 213 with the ŝ folder shortened: the long
+        // form must be tried in a buffer of the worst case, not of a byte a unit.
+        {"a long form over 259 bytes, a short folder name under",
+         fw::scripted::kJapanese,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 100) + "\\" + Repeat("\xC5\x9D", 60) + "\\t.bmp",
+         {{"C:\\" + Repeat("\xE5\x9C\xB0", 100) + "\\" + Repeat("\xC5\x9D", 60),
+           "C:\\" + Repeat("\xE5\x9C\xB0", 100) + "\\S~1"}},
+         fw::DialogFailure::Chosen,
+         "C:\\" + Repeat("\x92\x6E", 100) + "\\S~1\\t.bmp",
+         {"C:\\" + Repeat("\xE5\x9C\xB0", 100) + "\\" + Repeat("\xC5\x9D", 60)}},
         {"folder without a short name",
          fw::scripted::kWestern,
          ivan + "\\terrain.bmp",

@@ -7,9 +7,12 @@
 # a pointer names (checked-calls-pointer.s) must leave that function nothing
 # known, which the base relocation of the pointer tells.
 set -euo pipefail
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 readobj=$1 objdump=$2 gxx=$3 clangxx=$4 lld=$5 folder=$6
 mkdir -p "$folder"
+# Outputs named from inside the folder: LLVM loses a '%' in an output's path.
+cd "$folder"
+folder=.
 flags=(-O2 -Wall -Wextra -Werror -shared -nostdlib -nostartfiles -Wl,-e,_DllMain@12)
 for compiler in gcc clang; do
     cxx=("$gxx") link=()

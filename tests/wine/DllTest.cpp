@@ -442,6 +442,8 @@ TEST_F(Tervik, UnloadsAfterShowingItsBoxes) {
 
 } // namespace
 
+extern std::wstring g_folderTestDll; // FolderTest.cpp's
+
 int wmain(int argc, wchar_t** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (argc != 2) {
@@ -449,5 +451,6 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     g_dll = WinePath(argv[1]);
+    g_folderTestDll = g_dll;
     return RUN_ALL_TESTS();
 }

@@ -27,20 +27,23 @@ DWORD WINAPI RunUntilQuit(void* param) {
 
 TEST(StartingThreads, TheEndWaitsForAThreadUntilItHasStarted) {
     Events events;
-    // Suspended: created and listed, but its start-up not yet run.
+    // Suspended: created and listed, but its start-up not run until resumed,
+    // however long a look takes. A look of no time then has no window load
+    // could close.
     HANDLE thread = CreateThread(nullptr, 0, RunUntilQuit, &events, CREATE_SUSPENDED, nullptr);
     ASSERT_NE(thread, nullptr);
-    EXPECT_FALSE(standin::AwaitThreadsStarted(300))
-        << "a thread not yet started counted as started";
+    EXPECT_FALSE(standin::AwaitThreadsStarted(0)) << "a thread not yet started counted as started";
 
+    // Once its body has run, the loader has told of its start: the wait that
+    // follows ends whatever the load, and its time only bounds a fault.
     ResumeThread(thread);
-    EXPECT_TRUE(standin::AwaitThreadsStarted(5000)) << "a running thread not counted as started";
-    EXPECT_EQ(WaitForSingleObject(events.ran, 0), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(events.ran, 60000), WAIT_OBJECT_0);
+    EXPECT_TRUE(standin::AwaitThreadsStarted(60000)) << "a running thread not counted as started";
 
     SetEvent(events.quit);
-    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
     CloseHandle(thread);
-    EXPECT_TRUE(standin::AwaitThreadsStarted(5000)) << "a thread that has ended still waited for";
+    EXPECT_TRUE(standin::AwaitThreadsStarted(60000)) << "a thread that has ended still waited for";
 }
 
 } // namespace
