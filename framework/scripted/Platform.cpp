@@ -159,7 +159,13 @@ void ModuleLoaded(void*) {}
 
 size_t ModuleFileName(char16_t* path, size_t size) {
     // As Windows: a path that does not fit is cut, and the whole buffer reported.
-    const std::u16string full = scripted::Utf16(scripted::Get().modulePath);
+    // Kept between calls: a box reads it again each time, and a path can be long.
+    static std::string from;
+    static std::u16string full;
+    if (full.empty() || from != scripted::Get().modulePath) {
+        from = scripted::Get().modulePath;
+        full = scripted::Utf16(from);
+    }
     if (size == 0)
         return 0;
     const size_t length = full.size() < size ? full.size() : size - 1;
@@ -173,8 +179,18 @@ void* Allocate(size_t bytes) {
     ++state.allocations;
     if (state.failAllocation > 0) {
         --state.failAllocation;
-        if (state.failAllocation == 0)
+        if (state.failAllocation == 0) {
+            ++state.refusedAllocations;
             return nullptr;
+        }
+    }
+    if (state.failFrom > 0) {
+        if (state.failFrom > 1) {
+            --state.failFrom;
+        } else {
+            ++state.refusedAllocations;
+            return nullptr;
+        }
     }
     void* block = std::malloc(bytes);
     if (block)

@@ -47,8 +47,11 @@ struct State {
     std::function<void(const FileDialogRequest&)> onDialog; // sees each dialog as it is shown
     // The heap fails its nth allocation from now on (1 for the next); 0 never.
     int failAllocation = 0;
-    int allocations = 0; // made so far
-    int liveBlocks = 0;  // allocated and not yet freed
+    // The heap fails every allocation from its nth from now on; 0 never.
+    int failFrom = 0;
+    int refusedAllocations = 0; // failed so far
+    int allocations = 0;        // made so far
+    int liveBlocks = 0;         // allocated and not yet freed
 };
 
 State& Get();
