@@ -5,7 +5,7 @@
 #                                first leaves in its prefix (a registry key, a
 #                                file on C:, the save dialog's last folder) the
 #                                second does not find, nor does the template
-#   bed.sh no-slot SCRATCH       a test of a CTest given no resource spec is
+#   bed.sh no-slot SCRATCH       a test of a CTest given no slots file is
 #                                refused in one line, and runs nothing
 #   bed.sh displays SCRATCH      no two slots share an X server
 #   bed.sh by-hand SCRATCH       a run outside CTest (./run demo, a host run by
@@ -108,7 +108,7 @@ no-slot)
     rm -rf "$scratch"
     mkdir -p "$scratch"
     ctest_file <<<'bed.refused refused'
-    # As ctest by hand runs it: no resource spec, so no slot variables at all.
+    # As ctest by hand runs it: no slots file, so no slot variables at all.
     (unset CTEST_RESOURCE_GROUP_COUNT CTEST_RESOURCE_GROUP_0 CTEST_RESOURCE_GROUP_0_WINE &&
         cd "$scratch" && ctest --output-on-failure) >"$scratch/ctest.txt" 2>&1 ||
         fail "a test without a slot was not refused as it should be:"$'\n'"$(cat "$scratch/ctest.txt")"
