@@ -849,6 +849,23 @@ std::string Trimmed(std::string base) {
     return base;
 }
 
+// One map written to its own path with its own format, 0 and 1, or the
+// message that ends the export.
+bool Saved(Road& road, HostHandle map, const std::string& path, HostHandle format,
+           const char* failure, const char* promise) {
+    road.Step(failure);
+    const Event* saved = road.Host("map.SaveFile");
+    Expect(!saved || (saved->handle == map && saved->text == path &&
+                      HostHandle{saved->n1} == format && saved->n2 == 0 && saved->n3 == 1),
+           promise,
+           saved ? Road::Quoted(saved->text.value_or("(null)")) + " for " + Road::Quoted(path)
+                 : "");
+    if (Truthy(saved))
+        return true;
+    road.Report(failure);
+    return false;
+}
+
 // The export, from its answers: what it must call, show and return.
 bool ModelExport(Road& road, HostHandle result) {
     road.Step("setting the result to false");
@@ -962,28 +979,11 @@ bool ModelExport(Road& road, HostHandle result) {
         return done(false);
     }
 
-    road.Step(text::kHeightmapNotSaved);
-    const Event* saved = road.Host("map.SaveFile");
-    Expect(!saved || (saved->handle == hf && saved->text == heightmap &&
-                      HostHandle{saved->n1} == hfFormat && saved->n2 == 0 && saved->n3 == 1),
-           "the heightfield is saved as <base>-HM.bmp with its own format, 0 and 1",
-           saved ? Road::Quoted(saved->text.value_or("(null)")) + " for " + Road::Quoted(heightmap)
-                 : "");
-    if (!Truthy(saved)) {
-        road.Report(text::kHeightmapNotSaved);
+    if (!Saved(road, hf, heightmap, hfFormat, text::kHeightmapNotSaved,
+               "the heightfield is saved as <base>-HM.bmp with its own format, 0 and 1") ||
+        !Saved(road, tx, texture, txFormat, text::kTextureNotSaved,
+               "the texture map is saved as <base>-TX.bmp with its own format, 0 and 1"))
         return done(false);
-    }
-    road.Step(text::kTextureNotSaved);
-    saved = road.Host("map.SaveFile");
-    Expect(!saved || (saved->handle == tx && saved->text == texture &&
-                      HostHandle{saved->n1} == txFormat && saved->n2 == 0 && saved->n3 == 1),
-           "the texture map is saved as <base>-TX.bmp with its own format, 0 and 1",
-           saved ? Road::Quoted(saved->text.value_or("(null)")) + " for " + Road::Quoted(texture)
-                 : "");
-    if (!Truthy(saved)) {
-        road.Report(text::kTextureNotSaved);
-        return done(false);
-    }
     road.Step("setting the result to true");
     if (result != HostHandle::None) {
         const Event* set = road.Host("var.SetValueEx");
