@@ -4,6 +4,18 @@
 
 namespace standin {
 
+bool WriteImportSlot(HMODULE module, std::uint32_t slotRva, void* value, void** original) {
+    auto* slot = reinterpret_cast<void**>(reinterpret_cast<BYTE*>(module) + slotRva);
+    DWORD old = 0;
+    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old))
+        return false;
+    if (original)
+        *original = *slot;
+    *slot = value;
+    VirtualProtect(slot, sizeof *slot, old, &old);
+    return true;
+}
+
 void* ReplaceImport(HMODULE module, const char* dll, const char* function, void* replacement) {
     pe::Image image;
     std::string error;
@@ -16,15 +28,9 @@ void* ReplaceImport(HMODULE module, const char* dll, const char* function, void*
         for (const pe::ImportedFunction& imported : import.functions) {
             if (imported.name != function)
                 continue;
-            auto* slot =
-                reinterpret_cast<void**>(reinterpret_cast<BYTE*>(module) + imported.slotRva);
-            DWORD old = 0;
-            if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old))
-                return nullptr;
-            void* const original = *slot;
-            *slot = replacement;
-            VirtualProtect(slot, sizeof *slot, old, &old);
-            return original;
+            void* original = nullptr;
+            return WriteImportSlot(module, imported.slotRva, replacement, &original) ? original
+                                                                                     : nullptr;
         }
     }
     return nullptr;

@@ -199,15 +199,10 @@ bool BindImports(HMODULE module, std::string& error) {
                 error = import.dll + " has no " + imported.name;
                 return false;
             }
-            auto* slot =
-                reinterpret_cast<void**>(reinterpret_cast<BYTE*>(module) + imported.slotRva);
-            DWORD old = 0;
-            if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old)) {
+            if (!standin::WriteImportSlot(module, imported.slotRva, function)) {
                 error = "the import slots cannot be written";
                 return false;
             }
-            *slot = function;
-            VirtualProtect(slot, sizeof *slot, old, &old);
         }
     }
     return true;
