@@ -34,6 +34,10 @@ fi
 base=$(field ImageBase)
 exports=$(awk '$1 == "Name:" { name = $2 } $1 == "RVA:" && name != "" { print name, $2; name = "" }' \
     <<<"$(sed -n '/Export {/,/}/p' <<<"$headers")")
+# A debugger walks a frame-pointer-less stack by the PDB's frame data: each
+# export starts a record of its own.
+frames=$(llvm-pdbutil-$llvm dump -fpo "$pdb" |
+    awk -F'|' '{ gsub(/ /, "", $1); gsub(/ /, "", $10) } $10 == "true" { print $1 }')
 [ "$(wc -l <<<"$exports")" -eq 4 ] || fail "expected 4 exports, found: $exports"
 while read -r export rva; do
     # The decorated version export is the function ExtGetApiVersion.
@@ -46,6 +50,7 @@ while read -r export rva; do
     line=${where#*:}
     line=${line%%:*}
     [ "${answer[0]}" = "$function" ] || fail "$export at $address resolves to ${answer[0]}"
+    grep -qix "$(printf '%08x' $((rva)))" <<<"$frames" || fail "$export at $address starts no frame record in the PDB"
     # The entry's line lies in the body the source gives the function: from
     # its definition to the closing brace at the start of a line.
     definition=$(cd "$source" && grep -rnE --include='*.cpp' "HOSTCALL $function\(" framework hostapi plugin export)
