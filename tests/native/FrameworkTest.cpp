@@ -550,6 +550,40 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
     }
 }
 
+// GetShortPathNameW's answers, which the short-name road and the fuzzer's
+// model take as the system's: a path with no short form comes back as it
+// is, one that does not exist gives 0, a buffer too small the size it needs.
+TEST_F(Framework, TheScriptedShortPathNameAnswersAsWindows) {
+    const std::string ivan = "C:\\Users\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Иван
+    const struct {
+        const char* what;
+        std::string path;
+        size_t size;
+        size_t length;
+        std::string out; // when it fits
+    } cases[] = {
+        {"a short form", ivan, 64, 15, "C:\\Users\\IVAN~1"},
+        {"a short form that just fits", ivan, 16, 15, "C:\\Users\\IVAN~1"},
+        {"a short form one unit too long", ivan, 15, 16, ""},
+        {"no short form", "C:\\Users\\Jos\xC3\xA9", 64, 13, "C:\\Users\\Jos\xC3\xA9"},
+        {"no short form, too long", "C:\\Users\\Jos\xC3\xA9", 13, 14, ""},
+        {"a missing folder", "C:\\Gone", 64, 0, ""},
+        {"below a missing folder", "C:\\Gone\\x", 64, 0, ""},
+        {"beside a missing folder", "C:\\Gone2", 64, 8, "C:\\Gone2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::scripted::Reset();
+        Script().shortNames = {{ivan, "C:\\Users\\IVAN~1"}};
+        Script().missing = {"C:\\Gone"};
+        char16_t out[64] = {u'#'};
+        const std::u16string path = fw::scripted::Utf16(c.path);
+        EXPECT_EQ(fw::platform::ShortPathName(path.c_str(), out, c.size), c.length);
+        EXPECT_EQ(fw::scripted::Utf8(out), c.out.empty() ? "#" : c.out);
+        EXPECT_EQ(Script().shortNamesAsked, std::vector<std::string>{c.path});
+    }
+}
+
 // What Windows does that Wine 8 does not: UTF-8 takes neither the best-fit
 // flag nor the used-default question, the other pages not WC_ERR_INVALID_CHARS.
 TEST_F(Framework, TheScriptedCodePageRefusesWhatWindowsRefuses) {
