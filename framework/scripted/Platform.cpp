@@ -193,8 +193,8 @@ size_t ShortPathName(const char16_t* path, char16_t* out, size_t size) {
     // As Windows: a path with no short form is given back as it is, and a
     // form that does not fit gives the size it needs.
     const auto found = state.shortNames.find(asked);
-    const std::u16string name = found == state.shortNames.end() ? std::u16string(path)
-                                                                : scripted::Utf16(found->second);
+    const std::u16string name =
+        found == state.shortNames.end() ? std::u16string(path) : scripted::Utf16(found->second);
     if (name.size() >= size)
         return name.size() + 1;
     std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(char16_t));

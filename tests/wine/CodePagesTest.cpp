@@ -92,8 +92,8 @@ std::string Hex(unsigned value, int digits) {
 }
 
 std::string Describe(const Call& call) {
-    std::string text = "page " + std::to_string(call.page) + ", flags 0x" + Hex(call.flags, 0) +
-                       ", text";
+    std::string text =
+        "page " + std::to_string(call.page) + ", flags 0x" + Hex(call.flags, 0) + ", text";
     for (const char16_t c : call.text)
         text += " U+" + Hex(c, 4);
     text += ", units " + std::to_string(call.units) + ", size " + std::to_string(call.size);
@@ -131,7 +131,7 @@ std::vector<FlagSet> FlagSets(UINT page) {
 
 // Compares each call, failing once, at the first that differs.
 class Comparison {
-public:
+  public:
     explicit Comparison(std::string what) : what_(std::move(what)) {}
     ~Comparison() {
         if (differ_ > 0)
@@ -151,7 +151,7 @@ public:
                      "\n  scripted:       " + Describe(scripted);
     }
 
-private:
+  private:
     std::string what_;
     std::string first_;
     int calls_ = 0;
@@ -240,8 +240,8 @@ const Refusal* WindowsRefuses(const Call& call) {
                                        "UTF-8 takes no flag but WC_ERR_INVALID_CHARS"};
     static const Refusal kUtf8Used = {ERROR_INVALID_PARAMETER,
                                       "UTF-8 takes no used-default pointer"};
-    static const Refusal kInvalidChars = {
-        ERROR_INVALID_FLAGS, "WC_ERR_INVALID_CHARS is for UTF-8 and GB 18030 alone"};
+    static const Refusal kInvalidChars = {ERROR_INVALID_FLAGS,
+                                          "WC_ERR_INVALID_CHARS is for UTF-8 and GB 18030 alone"};
     static const Refusal kNotModelled = {
         ERROR_INVALID_FLAGS,
         "not modelled: WC_COMPOSITECHECK and the flags that go with it, which the plug-in "
