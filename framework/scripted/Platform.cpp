@@ -2,7 +2,6 @@
 
 #include "framework/scripted/Scripted.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -300,7 +300,7 @@ TEST(CodePages, RefusalsAsWindowsDocumentsThem) {
         EXPECT_EQ(scripted.count, 0) << Describe(call) << ": " << refusal->rule;
         EXPECT_EQ(scripted.error, refusal->error) << Describe(call) << ": " << refusal->rule;
         if (shown.insert(refusal).second)
-            std::printf("Wine answers %s\n  where Windows answers error %lu (%s)\n  to %s\n",
+            std::printf("Wine answers %s\n  the scripted world error %lu: %s\n  to %s\n",
                         Describe(wine).c_str(), refusal->error, refusal->rule,
                         Describe(call).c_str());
     }
