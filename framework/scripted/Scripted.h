@@ -1,13 +1,15 @@
 // The scripted back end of the framework, for the native tests: it records
 // every box and dialog, answers dialogs as scripted, stands in for the system
-// code page (Windows-1252, a double-byte one, UTF-8) and for the short names of
-// folders, and can make the module's heap run out.
+// code page (CodePages.h: 1252, 932, 936 and UTF-8, whole) and for the short
+// names of folders, and can make the module's heap run out.
 #pragma once
 
 #include "framework/Framework.h"
+#include "framework/scripted/CodePages.h" // kWestern, kJapanese, kChinese, kUtf8
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,15 @@ struct DialogAnswer {
     DWORD error = 0;     // when not chosen: the common dialog's error, 0 for a dismissal
 };
 
-// The system code pages this back end stands in for. 932 knows ASCII, the
-// half-width katakana and a few double-byte characters, some with 0x5C ("\\")
-// as their second byte: ソ フ ト 表 十 能 予 地 形 高 度 図 山 谷 河 川.
-constexpr UINT kWestern = 1252;
-constexpr UINT kJapanese = 932;
-constexpr UINT kUtf8 = 65001;
-
 struct State {
     std::string modulePath = "C:\\Quarn\\Plugins\\Tervik.dll"; // UTF-8
     UINT codePage = kWestern;
     // Folders that have a short name, as typed (UTF-8), and the short path the
-    // system gives for each; every folder asked about, in order.
+    // system gives for each; every other path exists and is its own short
+    // form, but those in `missing` and below them. Every path asked about, in
+    // order.
     std::map<std::string, std::string> shortNames;
+    std::set<std::string> missing;
     std::vector<std::string> shortNamesAsked;
     std::vector<Box> boxes;
     std::vector<FileDialogRequest> dialogs;
