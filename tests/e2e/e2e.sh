@@ -639,6 +639,26 @@ cfg.*)
         expect_none '^load '
         refused=1
         ;;
+    config-size-*)
+        # A copy whose load config's own Size is cut: ending with GuardFlags
+        # (0x5C), the check is armed as with the whole structure; ending within
+        # them (0x59), the structure has no flags, and the DLL is refused at load.
+        size=$(printf '0x%X' "${name#cfg.config-size-}")
+        cp "$TERVIK_DLL" "$dir/Tervik.dll"
+        "$PYTHON" "$PE_PY" "$dir/Tervik.dll" config-size "$size"
+        read_size=$("$LLVM_READOBJ" --coff-load-config "$dir/Tervik.dll" | sed -n 's/^  Size: //p')
+        [ "$read_size" = "$size" ] || fail "the copy's load config Size reads '$read_size', not $size"
+        host --enforce-cfg --quit "$(winpath "$dir/Tervik.dll")"
+        if [ $((size)) -ge $((0x5C)) ]; then
+            expect_line 'init = true'
+        else
+            expect_status 2
+            tr -d '\r' <"$err" | grep -Fqx "QuarnHost: error: Tervik.dll: the load config has no check pointer and table of targets" ||
+                fail "not refused for its load config: $(cat "$err")"
+            expect_none '^(init|cfg: load)'
+            refused=1
+        fi
+        ;;
     table.*)
         # A copy whose table is whole but for one target the DLL calls through
         # a pointer, or holds it first or last, or just past either end. The
