@@ -739,6 +739,8 @@ error.*)
         # The header of a build for x86-64 (no such compiler here): machine 0x8664.
         cp "$TERVIK_DLL" "$dir/Tervik.dll"
         "$PYTHON" "$PE_PY" "$dir/Tervik.dll" machine 0x8664
+        "$LLVM_READOBJ" --file-headers "$dir/Tervik.dll" | grep -q '^  Machine: IMAGE_FILE_MACHINE_AMD64 ' ||
+            fail "the copy's machine is not x86-64"
         target=$(winpath "$dir/Tervik.dll")
         ;;
     program) target=$(winpath "$QUARN_HOST") ;;

@@ -81,6 +81,7 @@ struct Row {
     std::int64_t table;
     std::uint32_t count;
     const char* refusal;
+    std::uint32_t flags = kFlags; // the top four bits: metadata bytes after each RVA
 };
 constexpr const char* kNoGuard = "no check pointer and table of targets";
 constexpr const char* kDamaged = "damaged load config";
@@ -99,6 +100,10 @@ const Row kRows[] = {
      kOutside},
     {"the table's size wraps around 32 bits", 0x78, kEnd, kSlotAt, kTableAt, 0x40000001, kOutside},
     {"the table starts before the image", 0x78, kEnd, kSlotAt, -4, 1, kOutside},
+    {"a table of five-byte entries ends with the image", 0x78, kEnd, kSlotAt, kEnd - 5 * kCount,
+     kCount, "", kFlags | 0x10000000},
+    {"a table of five-byte entries ends a byte past the image", 0x78, kEnd, kSlotAt,
+     kEnd - 5 * kCount + 1, kCount, kOutside, kFlags | 0x10000000},
     {"the pointer ends with the image", 0x78, kEnd, kEnd - 4, kTableAt, kCount, ""},
     {"the pointer ends a byte past the image", 0x78, kEnd, kEnd - 3, kTableAt, kCount, kOutside},
     {"the pointer lies before the image", 0x78, kEnd, -4, kTableAt, kCount, kOutside},
@@ -110,6 +115,7 @@ TEST(PeBounds, TheGuardIsReadWithinTheLoadConfigsSizeAndTheImage) {
         std::vector<std::uint8_t> bytes = GuardedImage(row.configSize);
         PlaceGuard(bytes, AddressOf(bytes), row.slot, row.table);
         Put(bytes, kConfigAt + 0x54, row.count);
+        Put(bytes, kConfigAt + 0x58, row.flags);
         pe::Guard guard;
         std::string error;
         const bool armed = pe::ReadGuard(bytes.data(), row.imageSize, guard, error);
@@ -123,7 +129,7 @@ TEST(PeBounds, TheGuardIsReadWithinTheLoadConfigsSizeAndTheImage) {
                   bytes.data() + row.slot);
         EXPECT_EQ(guard.table, bytes.data() + row.table);
         EXPECT_EQ(guard.count, row.count);
-        EXPECT_EQ(guard.stride, 4u);
+        EXPECT_EQ(guard.stride, 4 + (row.flags >> 28));
     }
 }
 
