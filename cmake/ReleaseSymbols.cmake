@@ -19,7 +19,9 @@ find_program(TERVIK_LLVM_STRIP llvm-strip-${TERVIK_LLVM_VERSION} REQUIRED)
 add_custom_command(TARGET Tervik POST_BUILD
     COMMAND ${TERVIK_LLVM_STRIP} --strip-debug $<TARGET_FILE_NAME:Tervik>
     WORKING_DIRECTORY $<TARGET_FILE_DIR:Tervik>
-    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/pe-xp-load-config.sh $<TARGET_FILE:Tervik>
-    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/pe-checksum.sh $<TARGET_FILE:Tervik>
+    # The load config's directory size Windows XP reads (64), then the checksum,
+    # which llvm-strip leaves 0; a signature's removal computes it, so an
+    # unsigned release carries it already.
+    COMMAND ${TERVIK_PE_PY} $<TARGET_FILE:Tervik> xp-load-config checksum
     VERBATIM)
 set_property(TARGET Tervik APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${CMAKE_BINARY_DIR}/Tervik.pdb)

@@ -1,6 +1,7 @@
 #include "standin/win32/GuardCheck.h"
 
 #include "standin/win32/Console.h"
+#include "standin/win32/PeFile.h"
 
 #include <windows.h>
 
@@ -29,9 +30,6 @@ using Notified = void(CALLBACK*)(ULONG reason, const LoadedDll* dll, void* conte
 using RegisterFn = LONG(NTAPI*)(ULONG flags, Notified callback, void* context, void** cookie);
 constexpr ULONG kReasonLoaded = 1;
 
-// IMAGE_LOAD_CONFIG_DIRECTORY32's Control Flow Guard fields, by offset.
-constexpr DWORD kCheckPointerAt = 0x48, kTableAt = 0x50, kCountAt = 0x54, kFlagsAt = 0x58;
-constexpr DWORD kInstrumented = 0x100, kTablePresent = 0x400;
 constexpr unsigned kFastFailGuardCheck = 10; // FAST_FAIL_GUARD_ICALL_CHECK_FAILURE
 
 std::wstring g_name;
@@ -105,36 +103,22 @@ namespace quarnhost {
 namespace {
 
 bool Arm(BYTE* base, ULONG size, std::string& error) {
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG];
-    if (!(nt->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_GUARD_CF) ||
-        directory.VirtualAddress == 0 || directory.VirtualAddress >= size) {
-        error = "the plug-in is not built with Control Flow Guard (no GUARD_CF, no load config)";
+    pe::Guard guard;
+    if (!pe::ReadGuard(base, size, guard, error))
         return false;
-    }
-    // The structure's own Size: the directory may give only the first 64 bytes.
-    const BYTE* config = base + directory.VirtualAddress;
-    const DWORD flags = Read32(config) > kFlagsAt ? Read32(config + kFlagsAt) : 0;
-    if ((flags & (kInstrumented | kTablePresent)) != (kInstrumented | kTablePresent)) {
-        error = "the plug-in's load config has no check pointer and table of targets";
-        return false;
-    }
-    auto* pointer = reinterpret_cast<void**>(Read32(config + kCheckPointerAt));
     g_base = reinterpret_cast<std::uintptr_t>(base);
     g_end = g_base + size;
-    g_table = reinterpret_cast<const BYTE*>(Read32(config + kTableAt));
-    g_count = Read32(config + kCountAt);
-    g_stride = 4 + (flags >> 28);
+    g_table = guard.table;
+    g_count = guard.count;
+    g_stride = guard.stride;
     g_passed.assign(g_count, false);
     DWORD old = 0;
-    if (!VirtualProtect(pointer, sizeof *pointer, PAGE_READWRITE, &old)) {
+    if (!VirtualProtect(guard.checkPointer, sizeof *guard.checkPointer, PAGE_READWRITE, &old)) {
         error = "cannot make the check pointer writable: " + LastErrorText(GetLastError());
         return false;
     }
-    *pointer = reinterpret_cast<void*>(&QuarnHostGuardCheck);
-    VirtualProtect(pointer, sizeof *pointer, old, &old);
+    *guard.checkPointer = reinterpret_cast<void*>(&QuarnHostGuardCheck);
+    VirtualProtect(guard.checkPointer, sizeof *guard.checkPointer, old, &old);
     Print("cfg: " + FileNameOf(g_name) + "'s check pointer set to the host's, " +
           std::to_string(g_count) + " targets in its table");
     return true;

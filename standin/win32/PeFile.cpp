@@ -66,6 +66,11 @@ class Reader {
     bool loaded_;
 };
 
+// Whether a structure or directory of `size` bytes holds a field of `width` bytes at `at` whole.
+constexpr bool Holds(std::uint32_t size, std::uint32_t at, std::uint32_t width) {
+    return at <= size && size - at >= width;
+}
+
 bool Header(const Reader& r, LONG& ntOffset, IMAGE_FILE_HEADER& header, std::string& error) {
     IMAGE_DOS_HEADER dos;
     if (!r.At(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0) {
@@ -87,7 +92,8 @@ bool Exports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image, std
     if (dir.VirtualAddress == 0)
         return true;
     IMAGE_EXPORT_DIRECTORY exports;
-    if (!r.AtRva(dir.VirtualAddress, exports) || !r.TextAtRva(exports.Name, image.exportName)) {
+    if (!Holds(dir.Size, 0, sizeof exports) || !r.AtRva(dir.VirtualAddress, exports) ||
+        !r.TextAtRva(exports.Name, image.exportName)) {
         error = "damaged export directory";
         return false;
     }
@@ -168,7 +174,8 @@ bool Imports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image, std
         return true;
     for (DWORD at = dir.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         IMAGE_IMPORT_DESCRIPTOR descriptor;
-        if (!r.AtRva(at, descriptor)) {
+        if (!Holds(dir.Size, at - dir.VirtualAddress, sizeof descriptor) ||
+            !r.AtRva(at, descriptor)) {
             error = "damaged import directory";
             return false;
         }
@@ -189,7 +196,8 @@ bool DelayedImports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& ima
         return true;
     for (DWORD at = dir.VirtualAddress;; at += sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)) {
         IMAGE_DELAYLOAD_DESCRIPTOR descriptor;
-        if (!r.AtRva(at, descriptor)) {
+        if (!Holds(dir.Size, at - dir.VirtualAddress, sizeof descriptor) ||
+            !r.AtRva(at, descriptor)) {
             error = "damaged delay import directory";
             return false;
         }
@@ -205,30 +213,44 @@ bool DelayedImports(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& ima
     }
 }
 
-// Only the stack guard's address: the structure's own Size says which fields it has.
+// The stack guard's address and the Control Flow Guard fields: the structure's
+// own Size says which fields it has, the directory's may say only 64 bytes.
 bool LoadConfig(const Reader& r, const IMAGE_DATA_DIRECTORY& dir, Image& image,
                 std::string& error) {
     if (dir.VirtualAddress == 0)
         return true;
     constexpr DWORD cookieAt = offsetof(IMAGE_LOAD_CONFIG_DIRECTORY32, SecurityCookie);
+    // The Control Flow Guard fields lie past the structure older <winnt.h> declare.
+    constexpr DWORD pointerAt = 0x48, tableAt = 0x50, countAt = 0x54, flagsAt = 0x58;
     DWORD size = 0;
-    if (!r.AtRva(dir.VirtualAddress, size) ||
-        (size > cookieAt && !r.AtRva(dir.VirtualAddress + cookieAt, image.securityCookie))) {
+    if (!r.AtRva(dir.VirtualAddress, size)) {
+        error = "damaged load config";
+        return false;
+    }
+    auto field = [&](DWORD at, std::uint32_t& out) {
+        return !Holds(size, at, sizeof out) || r.AtRva(dir.VirtualAddress + at, out);
+    };
+    GuardFields& guard = image.guardFields;
+    if (!field(cookieAt, image.securityCookie) || !field(pointerAt, guard.checkPointer) ||
+        !field(tableAt, guard.table) || !field(countAt, guard.count) ||
+        !field(flagsAt, guard.flags)) {
         error = "damaged load config";
         return false;
     }
     image.loadConfig = true;
+    image.loadConfigSize = size;
+    image.guard = Holds(size, flagsAt, sizeof guard.flags);
     return true;
 }
 
-bool Parse(Reader& r, Image& image, std::string& error) {
+// The headers and the section table; the optional header for its directories.
+bool Headers(Reader& r, Image& image, IMAGE_OPTIONAL_HEADER32& optional, std::string& error) {
     image = Image{};
     LONG nt = 0;
     if (!Header(r, nt, image.header, error))
         return false;
     const std::uint64_t optionalAt =
         static_cast<std::uint64_t>(nt) + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
-    IMAGE_OPTIONAL_HEADER32 optional;
     if (!r.At(optionalAt, optional.Magic) || optional.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
         error = "not a PE32 optional header";
         return false;
@@ -239,6 +261,7 @@ bool Parse(Reader& r, Image& image, std::string& error) {
     }
     image.optionalMagic = optional.Magic;
     image.imageBase = optional.ImageBase;
+    image.dllCharacteristics = optional.DllCharacteristics;
     const std::uint64_t sectionsAt = optionalAt + image.header.SizeOfOptionalHeader;
     for (WORD i = 0; i < image.header.NumberOfSections; ++i) {
         IMAGE_SECTION_HEADER s;
@@ -252,10 +275,19 @@ bool Parse(Reader& r, Image& image, std::string& error) {
                                   s.VirtualAddress, s.Misc.VirtualSize, s.Characteristics,
                                   s.PointerToRawData, s.SizeOfRawData});
     }
-    const IMAGE_DATA_DIRECTORY none = {};
-    auto directory = [&](DWORD index) {
-        return index < optional.NumberOfRvaAndSizes ? optional.DataDirectory[index] : none;
-    };
+    return true;
+}
+
+IMAGE_DATA_DIRECTORY Directory(const IMAGE_OPTIONAL_HEADER32& optional, DWORD index) {
+    return index < optional.NumberOfRvaAndSizes ? optional.DataDirectory[index]
+                                                : IMAGE_DATA_DIRECTORY{};
+}
+
+bool Parse(Reader& r, Image& image, std::string& error) {
+    IMAGE_OPTIONAL_HEADER32 optional;
+    if (!Headers(r, image, optional, error))
+        return false;
+    auto directory = [&](DWORD index) { return Directory(optional, index); };
     return Exports(r, directory(IMAGE_DIRECTORY_ENTRY_EXPORT), image, error) &&
            Imports(r, directory(IMAGE_DIRECTORY_ENTRY_IMPORT), image, error) &&
            DelayedImports(r, directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT), image, error) &&
@@ -282,16 +314,61 @@ bool ParseModule(HMODULE module, Image& image, std::string& error) {
         error = "no module";
         return false;
     }
-    // The headers first, for the size of the whole image in memory.
-    Reader headers(base, sizeof(IMAGE_DOS_HEADER), true);
-    IMAGE_DOS_HEADER dos;
-    if (!headers.At(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) {
-        error = "no MZ header";
+    // The headers first, for the size of the whole image in memory: they lie
+    // in its first page, which the loader maps whatever SizeOfHeaders says.
+    constexpr std::size_t kPage = 4096;
+    const Reader headers(base, kPage, true);
+    LONG nt = 0;
+    IMAGE_FILE_HEADER header;
+    DWORD sizeOfImage = 0;
+    if (!Header(headers, nt, header, error))
+        return false;
+    if (!headers.At(static_cast<std::uint64_t>(nt) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                        offsetof(IMAGE_OPTIONAL_HEADER32, SizeOfImage),
+                    sizeOfImage)) {
+        error = "short optional header";
         return false;
     }
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos.e_lfanew);
-    Reader r(base, nt->OptionalHeader.SizeOfImage, true);
+    Reader r(base, sizeOfImage, true);
     return Parse(r, image, error);
+}
+
+bool ReadGuard(const std::uint8_t* base, std::size_t size, Guard& guard, std::string& error) {
+    Reader r(base, size, true);
+    Image image;
+    IMAGE_OPTIONAL_HEADER32 optional;
+    if (!Headers(r, image, optional, error) ||
+        !LoadConfig(r, Directory(optional, IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG), image, error))
+        return false;
+    if (!(image.dllCharacteristics & IMAGE_DLLCHARACTERISTICS_GUARD_CF) || !image.loadConfig) {
+        error = "not built with Control Flow Guard (no GUARD_CF, no load config)";
+        return false;
+    }
+    constexpr std::uint32_t kInstrumented = 0x100, kTablePresent = 0x400;
+    const GuardFields& fields = image.guardFields;
+    if (!image.guard ||
+        (fields.flags & (kInstrumented | kTablePresent)) != (kInstrumented | kTablePresent)) {
+        error = "the load config has no check pointer and table of targets";
+        return false;
+    }
+    const std::uint32_t stride = 4 + (fields.flags >> 28);
+    // Both whole in the image: at most `size` less their length past its start
+    // (an address before the start wraps round to one far past it).
+    const auto within = [&](std::uint32_t address, std::uint64_t length) {
+        const std::uint32_t offset =
+            address - static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(base));
+        return length <= size && offset <= size - length;
+    };
+    if (!within(fields.checkPointer, sizeof(void*)) ||
+        !within(fields.table, std::uint64_t{fields.count} * stride)) {
+        error = "the load config's check pointer or table of targets lies outside the image";
+        return false;
+    }
+    guard.checkPointer = reinterpret_cast<void**>(static_cast<std::uintptr_t>(fields.checkPointer));
+    guard.table = reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(fields.table));
+    guard.count = fields.count;
+    guard.stride = stride;
+    return true;
 }
 
 bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes) {

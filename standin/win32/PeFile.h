@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,14 +39,28 @@ struct Import {
     std::vector<ImportedFunction> functions;
 };
 
+// The load config's Control Flow Guard fields, addresses as the image holds them.
+struct GuardFields {
+    std::uint32_t checkPointer = 0; // GuardCFCheckFunctionPointer
+    std::uint32_t table = 0;        // GuardCFFunctionTable
+    std::uint32_t count = 0;
+    std::uint32_t flags = 0;
+};
+
 struct Image {
     IMAGE_FILE_HEADER header = {};
     std::uint16_t optionalMagic = 0;
     std::uint32_t imageBase = 0;
+    std::uint16_t dllCharacteristics = 0;
     std::vector<Section> sections;
+    // Each field of the load config is read only when the structure's own Size
+    // holds it whole: an older or shorter structure ends before it.
     bool loadConfig = false;          // the image has a load-config directory
+    std::uint32_t loadConfigSize = 0; // the structure's own Size
     std::uint32_t securityCookie = 0; // its SecurityCookie, an address; 0 for none
-    std::string exportName;           // the module name in the export directory
+    bool guard = false;               // Size holds the fields up to GuardFlags
+    GuardFields guardFields;
+    std::string exportName; // the module name in the export directory
     std::uint32_t ordinalBase = 0;
     std::vector<Export> exports; // by ordinal
     std::vector<Import> imports; // in table order, delayed ones last
@@ -59,5 +74,16 @@ bool ParseFile(const std::vector<std::uint8_t>& bytes, Image& image, std::string
 bool ParseModule(HMODULE module, Image& image, std::string& error);
 
 bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes);
+
+// A module's Control Flow Guard as mapped, the image being the `size` bytes at
+// `base`: the check pointer and the table of valid targets, each lying whole
+// in the image. Reads nothing outside it, nor past the load config's Size.
+struct Guard {
+    void** checkPointer = nullptr;
+    const std::uint8_t* table = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t stride = 4; // an RVA, then the flags' count of metadata bytes
+};
+bool ReadGuard(const std::uint8_t* base, std::size_t size, Guard& guard, std::string& error);
 
 } // namespace pe

@@ -2,8 +2,9 @@
 # One end-to-end case: QuarnHost.exe drives the real Tervik.dll under Wine;
 # the case checks the host's transcript, its exit status and the files on disk.
 # Usage: e2e.sh CASE [ARGS...]; WINE_RUN, QUARN_HOST, TERVIK_DLL, FALSE_INIT_DLL,
-# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED, GUARD_TABLE (guard-table.sh),
-# LLVM_READOBJ and WORK_ON_C (the folder on the prefix's drive C:) come from CTest.
+# NO_INIT_DLL, HANG_DLL, CRASH_DLL, EXPECTED, PYTHON and PE_PY (tools/pe.py,
+# which edits copies of the DLL), LLVM_READOBJ and WORK_ON_C (the folder on the
+# prefix's drive C:) come from CTest.
 set -u
 # The transcript holds the system code page's bytes: every grep and awk reads
 # it byte by byte, whatever the caller's locale.
@@ -629,12 +630,34 @@ cfg.*)
         # A copy whose table of targets is empty: the start-up code's first
         # check, before DllMain, ends the process (0xC0000409, 9 to a shell).
         cp "$TERVIK_DLL" "$dir/Tervik.dll"
-        bash "$GUARD_TABLE" "$dir/Tervik.dll" count 0
+        "$PYTHON" "$PE_PY" "$dir/Tervik.dll" guard-count 0
+        [ -z "$(guard_targets "$dir/Tervik.dll")" ] ||
+            fail "the copy's table is not empty: $(guard_targets "$dir/Tervik.dll" | tr '\n' ' ')"
         host --enforce-cfg --quit "$(winpath "$dir/Tervik.dll")"
         expect_status 9
         expect_match '^cfg: refused Tervik\.dll\+0x[0-9A-F]+$'
         expect_none '^load '
         refused=1
+        ;;
+    config-size-*)
+        # A copy whose load config's own Size is cut: ending with GuardFlags
+        # (0x5C), the check is armed as with the whole structure; ending within
+        # them (0x59), the structure has no flags, and the DLL is refused at load.
+        size=$(printf '0x%X' "${name#cfg.config-size-}")
+        cp "$TERVIK_DLL" "$dir/Tervik.dll"
+        "$PYTHON" "$PE_PY" "$dir/Tervik.dll" config-size "$size"
+        read_size=$("$LLVM_READOBJ" --coff-load-config "$dir/Tervik.dll" | sed -n 's/^  Size: //p')
+        [ "$read_size" = "$size" ] || fail "the copy's load config Size reads '$read_size', not $size"
+        host --enforce-cfg --quit "$(winpath "$dir/Tervik.dll")"
+        if [ $((size)) -ge $((0x5C)) ]; then
+            expect_line 'init = true'
+        else
+            expect_status 2
+            tr -d '\r' <"$err" | grep -Fqx "QuarnHost: error: Tervik.dll: the load config has no check pointer and table of targets" ||
+                fail "not refused for its load config: $(cat "$err")"
+            expect_none '^(init|cfg: load)'
+            refused=1
+        fi
         ;;
     table.*)
         # A copy whose table is whole but for one target the DLL calls through
@@ -654,15 +677,15 @@ cfg.*)
         # Each row: the target, the edit, and the table llvm-readobj must then
         # read: the others in their order, with the target first or last.
         case "${name#cfg.table.}" in
-        without-first-called) t=$first edit=(drop "$t") order=others refused=$t ;;
-        without-last-called) t=$last edit=(drop "$t") order=others refused=$t ;;
-        at-front) t=$last edit=(first "$t") order=front ;;
-        at-end) t=$first edit=(last "$t") order=end ;;
-        before-front) t=$first edit=(first "$t" cut-first) order=others refused=$t ;;
-        past-end) t=$last edit=(last "$t" cut-last) order=others refused=$t ;;
+        without-first-called) t=$first edit=(guard-drop "$t") order=others refused=$t ;;
+        without-last-called) t=$last edit=(guard-drop "$t") order=others refused=$t ;;
+        at-front) t=$last edit=(guard-first "$t") order=front ;;
+        at-end) t=$first edit=(guard-last "$t") order=end ;;
+        before-front) t=$first edit=(guard-first "$t" guard-cut-first) order=others refused=$t ;;
+        past-end) t=$last edit=(guard-last "$t" guard-cut-last) order=others refused=$t ;;
         esac
         cp "$TERVIK_DLL" "$dir/Tervik.dll"
-        bash "$GUARD_TABLE" "$dir/Tervik.dll" "${edit[@]}"
+        "$PYTHON" "$PE_PY" "$dir/Tervik.dll" "${edit[@]}"
         others=$(guard_targets "$TERVIK_DLL" | grep -vxF "$t")
         case $order in
         front) want=$(printf '%s\n%s' "$t" "$others") ;;
@@ -715,8 +738,9 @@ error.*)
     64bit)
         # The header of a build for x86-64 (no such compiler here): machine 0x8664.
         cp "$TERVIK_DLL" "$dir/Tervik.dll"
-        pe=$(od -An -t u4 -j 60 -N 4 "$dir/Tervik.dll" | tr -d ' ')
-        printf '\x64\x86' | dd of="$dir/Tervik.dll" bs=1 seek=$((pe + 4)) conv=notrunc status=none
+        "$PYTHON" "$PE_PY" "$dir/Tervik.dll" machine 0x8664
+        "$LLVM_READOBJ" --file-headers "$dir/Tervik.dll" | grep -q '^  Machine: IMAGE_FILE_MACHINE_AMD64 ' ||
+            fail "the copy's machine is not x86-64"
         target=$(winpath "$dir/Tervik.dll")
         ;;
     program) target=$(winpath "$QUARN_HOST") ;;

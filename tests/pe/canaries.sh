@@ -8,31 +8,14 @@
 # so a DLL with canaries has at least three protected functions more. Its
 # failure handler's __fastfail is int 0x29 with ECX holding 2,
 # FAST_FAIL_STACK_COOKIE_CHECK_FAILURE, which no run under Wine can read.
-#   canaries.sh LLVM-READOBJ LLVM-OBJDUMP DLL
+#   canaries.sh PYTHON PE-PY LLVM-OBJDUMP DLL
 set -euo pipefail
-readobj=$1 objdump=$2 dll=$3
+python=$1 pe_py=$2 objdump=$3 dll=$4
 least=$((4 + 2 * 3))
 
-base=$("$readobj" --file-headers "$dll" | awk '/^  ImageBase:/ { print $2 }')
-# A line a section: virtual address, virtual size, file offset, file size, writable.
-sections=$("$readobj" --sections "$dll" | awk '
-    /^  Section \{/ { writable = 0 }
-    /^    VirtualSize:/ { size = $2 }
-    /^    VirtualAddress:/ { va = $2 }
-    /^    RawDataSize:/ { raw = $2 }
-    /^    PointerToRawData:/ { at = $2 }
-    /IMAGE_SCN_MEM_WRITE/ { writable = 1 }
-    /^  \}/ { print va, size, at, raw, writable }')
-
-# Every aligned DWORD of the sections' file bytes: its address, its value, writable.
-dwords() {
-    local va size at raw writable
-    while read -r va size at raw writable; do
-        od -An -v -tx4 -w4 -j $((at)) -N $((size < raw ? size : raw)) "$dll" |
-            awk -v from=$((base + va)) -v w="$writable" '{ printf "0x%08x %s %s\n", from + 4 * (NR - 1), $1, w }'
-    done <<<"$sections"
-}
-all=$(dwords)
+# Every aligned DWORD of the sections' bytes, read by pefile (tools/pe.py): its
+# address, its value, writable.
+all=$("$python" "$pe_py" "$dll" dwords)
 
 guard=$(awk '$2 == "bb40e64e" && $3 == 1 { print $1 }' <<<"$all")
 if [ "$(wc -w <<<"$guard")" -ne 1 ]; then

@@ -4,30 +4,16 @@
 # import and export, set against a pinned list. A new import or section, or a
 # linker's default version back, is a difference someone has to look at and
 # accept.
-#   pe.sh LLVM-READOBJ DLL EXPECTED
+# Where an address of the load config lies, and what the file holds there, is
+# read by pefile (tools/pe.py).
+#   pe.sh LLVM-READOBJ PYTHON PE-PY DLL EXPECTED
 set -euo pipefail
-readobj=$1 dll=$2 expected=$3
+readobj=$1 python=$2 pe_py=$3 dll=$4 expected=$5
 
 facts() {
     "$readobj" --file-headers --sections --coff-load-config --coff-imports --coff-exports "$dll" | awk '
         function flags(prefix, list) { sub(/ +$/, "", list); print prefix ":" list }
-        # mawk has no strtonum.
-        function num(text,    i, n) {
-            if (text !~ /^0x/) return text + 0
-            text = tolower(substr(text, 3))
-            for (i = 1; i <= length(text); i++) n = n * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
-            return n
-        }
-        # The section that holds a virtual address, and where in the file it is.
-        function place(va,    i, rva) {
-            rva = num(va) - base
-            for (i = 1; i <= count; i++)
-                if (rva >= sva[i] && rva < sva[i] + ssize[i])
-                    return sname[i] " " (rva - sva[i] + sraw[i])
-            return "nowhere"
-        }
         /^ImageFileHeader/ { block = "file" }
-        /^  ImageBase:/ { base = num($2) }
         /^    LoadConfigTableSize:/ && $2 != "0x0" { print "load config directory size: " $2 }
         /^ImageOptionalHeader/ { block = "optional" }
         /^  Section \{/ { block = "section" }
@@ -48,17 +34,15 @@ facts() {
         /^    [A-Za-z]+RVA:/ && block == "optional" { rva = $2; dir = $1; sub(/RVA:$/, "", dir) }
         /^    [A-Za-z]+Size:/ && block == "optional" && rva != "0x0" { directories = directories " " dir; rva = "0x0" }
         /^  \}/ && block == "optional" { print "data directories:" directories; block = "" }
-        block == "section" && /^    Name:/ { section = $2; sname[++count] = $2 }
-        block == "section" && /^    VirtualSize:/ { ssize[count] = num($2) }
-        block == "section" && /^    VirtualAddress:/ { sva[count] = num($2) }
-        block == "section" && /^    PointerToRawData:/ { sraw[count] = num($2) }
+        block == "section" && /^    Name:/ { section = $2 }
         block == "section" && /^    Characteristics \[/ { c = $3; gsub(/[()]/, "", c); print "section: " section " " c; block = "" }
         /^LoadConfig \[/ { block = "config" }
         block == "config" && /^  Size:/ { print "load config size: " $2 }
-        # Where the cookie is, and (below) what the file holds there.
-        block == "config" && /^  SecurityCookie:/ { print "load config SecurityCookie: " ($2 == "0x0" ? "none" : "@ " place($2)) }
+        # Addresses, placed below: the cookie by its section and what the file
+        # holds there, the check pointer by its section.
+        block == "config" && /^  SecurityCookie:/ { print "load config SecurityCookie: " ($2 == "0x0" ? "none" : "holds @ " $2) }
         block == "config" && /^  SEHandler(Table|Count):/ { print "load config " $1 " " $2 }
-        block == "config" && /^  GuardCFCheckFunction:/ { split(place($2), at, " "); print "load config GuardCFCheckFunction: " ($2 == "0x0" ? "none" : "in " at[1]) }
+        block == "config" && /^  GuardCFCheckFunction:/ { print "load config GuardCFCheckFunction: " ($2 == "0x0" ? "none" : "in @ " $2) }
         block == "config" && /^  GuardCFFunctionCount:/ { print "load config GuardCFFunctionCount: " $2 }
         block == "config" && /^  GuardFlags \[/ { collect = "load config GuardFlags"; list = "" }
         collect != "" && /^    CF_/ { list = list " " $1 }
@@ -81,15 +65,19 @@ pinned() {
         { print }' "$expected"
 }
 
-# A placed address becomes its section and the four bytes the file holds there,
-# which for the cookie is the value a loader looks for before it seeds it.
+# "holds @ VA" becomes the four bytes the file holds there and their section,
+# which for the cookie is the value a loader looks for before it seeds it;
+# "in @ VA" becomes the section alone.
 placed() {
-    local line section offset
+    local line section value
     while IFS= read -r line; do
-        if [[ $line =~ ^(.*)\ @\ ([^ ]+)\ ([0-9]+)$ ]]; then
-            section=${BASH_REMATCH[2]} offset=${BASH_REMATCH[3]}
-            printf '%s holds 0x%08X in %s\n' "${BASH_REMATCH[1]}" \
-                "$(od -An -v -j "$offset" -N 4 -tu4 "$dll" | tr -d ' ')" "$section"
+        if [[ $line =~ ^(.*)\ (holds|in)\ @\ (0x[0-9A-Fa-f]+)$ ]]; then
+            read -r section value < <("$python" "$pe_py" "$dll" at "${BASH_REMATCH[3]}" || echo nowhere)
+            if [ "${BASH_REMATCH[2]}" = holds ]; then
+                printf '%s holds %s in %s\n' "${BASH_REMATCH[1]}" "$value" "$section"
+            else
+                printf '%s in %s\n' "${BASH_REMATCH[1]}" "$section"
+            fi
         else
             printf '%s\n' "$line"
         fi
