@@ -131,11 +131,11 @@ leave)
     [ -s "$prefix/drive_c/tervik-bed/out/left-HM.bmp" ] || fail "the export wrote nothing on C:"
     "$WINE_RUN" reg query "$mru" 2>/dev/null | grep -q MRUList || fail "the dialog remembered no folder"
     # Existing files written into, neither truncated nor replaced: a Windows
-    # program appending, and bytes over a DLL's DOS stub.
+    # program appending, and bytes over a DLL's DOS stub, its times set back.
     "$WINE_RUN" cmd /c "echo tervik-bed>>$in_place_win_name" >/dev/null 2>&1 ||
         fail "cmd cannot append to $in_place_win"
-    printf 'TERVIKBED' | dd of="$prefix/$in_place_unix" bs=1 seek=64 conv=notrunc status=none ||
-        fail "dd cannot write into $in_place_unix"
+    printf 'TERVIKBED' | dd of="$prefix/$in_place_unix" bs=1 seek=64 conv=notrunc status=none &&
+        touch -r "$TEMPLATE/$in_place_unix" "$prefix/$in_place_unix" || fail "dd cannot write into $in_place_unix"
     for file in "$in_place_win" "$in_place_unix"; do
         ! cmp -s "$prefix/$file" "$TEMPLATE/$file" || fail "the write into $file reached the template"
     done
