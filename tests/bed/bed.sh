@@ -54,6 +54,19 @@ ctest_file() {
 in_place_win=drive_c/windows/system32/msxml3.dll in_place_win_name='C:\windows\system32\msxml3.dll'
 in_place_unix=drive_c/windows/system32/msxml6.dll
 
+# Existing files of the prefix written into, neither truncated nor replaced:
+# a Windows program appending, and bytes over a DLL's DOS stub, its times set
+# back. Neither may reach the template.
+write_in_place() {
+    "$WINE_RUN" cmd /c "echo tervik-bed>>$in_place_win_name" >/dev/null 2>&1 ||
+        fail "cmd cannot append to $in_place_win"
+    printf 'TERVIKBED' | dd of="$prefix/$in_place_unix" bs=1 seek=64 conv=notrunc status=none &&
+        touch -r "$TEMPLATE/$in_place_unix" "$prefix/$in_place_unix" || fail "dd cannot write into $in_place_unix"
+    for file in "$in_place_win" "$in_place_unix"; do
+        ! cmp -s "$prefix/$file" "$TEMPLATE/$file" || fail "the write into $file reached the template"
+    done
+}
+
 # A query through the prefix's own server, whose answer is known: the ones
 # whose failure counts as "not there" are worth reading only if this works.
 registry_answers() {
@@ -103,10 +116,15 @@ case $case in
 fresh-prefix)
     pair_in_slot leave find-none
     # The same test in a later CTest: a prefix afresh too, not what it left in
-    # its earlier run (a file put there as it would have).
+    # its earlier run (a file put there as it would have); then the files
+    # made again for it written into as before, which must not reach the
+    # template either.
     read -r _ prefix <"$scratch/first-in"
     mkdir -p "$prefix/drive_c/tervik-bed"
-    in_slot <<<'bed.find-none find-none'
+    in_slot <<EOF
+bed.find-none find-none FIXTURES_SETUP again
+bed.write-in-place write-in-place FIXTURES_REQUIRED again
+EOF
     # Every template as it was made, file for file, whatever ran meanwhile.
     templates=0
     for template in "$TEMPLATE" "$TEMPLATE"-*; do
@@ -130,15 +148,11 @@ leave)
         "$("$WINE_RUN" --path "$TERVIK_DLL")" >"$scratch/host.txt" 2>&1 || fail "the host: $(cat "$scratch/host.txt")"
     [ -s "$prefix/drive_c/tervik-bed/out/left-HM.bmp" ] || fail "the export wrote nothing on C:"
     "$WINE_RUN" reg query "$mru" 2>/dev/null | grep -q MRUList || fail "the dialog remembered no folder"
-    # Existing files written into, neither truncated nor replaced: a Windows
-    # program appending, and bytes over a DLL's DOS stub, its times set back.
-    "$WINE_RUN" cmd /c "echo tervik-bed>>$in_place_win_name" >/dev/null 2>&1 ||
-        fail "cmd cannot append to $in_place_win"
-    printf 'TERVIKBED' | dd of="$prefix/$in_place_unix" bs=1 seek=64 conv=notrunc status=none &&
-        touch -r "$TEMPLATE/$in_place_unix" "$prefix/$in_place_unix" || fail "dd cannot write into $in_place_unix"
-    for file in "$in_place_win" "$in_place_unix"; do
-        ! cmp -s "$prefix/$file" "$TEMPLATE/$file" || fail "the write into $file reached the template"
-    done
+    write_in_place
+    ;;
+write-in-place)
+    prefix=$("$WINE_RUN" --prefix) || exit 1
+    write_in_place
     ;;
 find-none)
     same_place
