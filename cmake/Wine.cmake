@@ -4,7 +4,13 @@ set(TERVIK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(TERVIK_LOCALES ${CMAKE_BINARY_DIR}/locales)
 # The prefixes of the Wine slots, one for each test running at a time.
 set(TERVIK_WINE_SLOTS ${CMAKE_BINARY_DIR}/wine-slots)
-foreach(var TERVIK_WINEPREFIX TERVIK_LOCALES TERVIK_WINE_SLOTS)
+# What every file of a prepared prefix holds, listed by --prepare.
+set(TERVIK_TREE_STATE ${CMAKE_SOURCE_DIR}/tools/tree-state.sh)
+# Debian's own interpreter, which sees Debian's python3-* packages: a python3
+# found first on PATH may be another.
+set(TERVIK_PYTHON /usr/bin/python3)
+set(TERVIK_PREFIX_COPY ${CMAKE_SOURCE_DIR}/tools/prefix-copy.py)
+foreach(var TERVIK_WINEPREFIX TERVIK_LOCALES TERVIK_WINE_SLOTS TERVIK_TREE_STATE TERVIK_PYTHON TERVIK_PREFIX_COPY)
     string(REPLACE "'" "'\\''" ${var}_SH "${${var}}")
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
@@ -49,9 +55,10 @@ endfunction()
 # Every test of this build holds one Wine slot while it runs: a prefix of its
 # own, made afresh from the prepared one, and a display of its own when ./run
 # gives one (tools/wine-run). CTest hands the slots out, never one to two tests
-# at once; `ctest --preset win32` reads them from wine-slots.json, ./run writes
-# one with a slot for each job. Set at the end of the top folder, on the tests
-# of every folder, so a test added anywhere has its slot; the folder
+# at once, and tells each test its slot and, through cmake/wine-slots/slot.cmake,
+# its name; `ctest --preset win32` reads the slots from wine-slots.json, ./run
+# writes one with a slot for each job. Set at the end of the top folder, on the
+# tests of every folder, so a test added anywhere has its slot; the folder
 # cmake/wine-slots, added last, hands them to CTest.
 cmake_host_system_information(RESULT TERVIK_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 function(tervik_wine_slots_json file count)
@@ -74,11 +81,14 @@ function(tervik_give_wine_slots)
         list(APPEND tests ${in_dir})
         list(APPEND dirs ${subdirs})
     endwhile()
-    # The fixtures that make the prepared prefixes need none.
-    list(FILTER tests EXCLUDE REGEX "^wine\\.prefix")
-    set(text "")
+    # The tests that make the prepared prefixes are named but hold no slot.
+    set(text "include([==[${CMAKE_SOURCE_DIR}/cmake/wine-slots/slot.cmake]==])\n")
     foreach(test IN LISTS tests)
-        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES RESOURCE_GROUPS wine:1)\n")
+        set(slot "")
+        if(test MATCHES "^wine\\.prefix")
+            set(slot " NO_SLOT")
+        endif()
+        string(APPEND text "tervik_wine_test([==[${test}]==]${slot})\n")
     endforeach()
     # CTest reads a folder's included files before its tests, and its folders
     # in turn: the folder cmake/wine-slots, added last, sees every test.

@@ -3,10 +3,14 @@
 #   bed.sh fresh-prefix SCRATCH  two tests in this test's slot, one after the
 #                                other, under a CTest of their own: what the
 #                                first leaves in its prefix (a registry key, a
-#                                file on C:, the save dialog's last folder) the
-#                                second does not find, nor does the template
+#                                file on C:, the save dialog's last folder, a
+#                                system DLL written into in place) the second
+#                                does not find, nor does that test in a later
+#                                CTest; and no file of any template differs
+#                                from what it was made with
 #   bed.sh no-slot SCRATCH       a test of a CTest given no slots file is
-#                                refused in one line, and runs nothing
+#                                refused in one line, and runs nothing; so
+#                                are a slot in another form and a nameless one
 #   bed.sh displays SCRATCH      no two slots share an X server
 #   bed.sh by-hand SCRATCH       a run outside CTest (./run demo, a host run by
 #                                hand) is in a prefix of its own, not the
@@ -15,6 +19,7 @@
 #                                and files are where its message says, after
 #                                the next test has taken its slot
 # (the others are the inner tests.) WINE_RUN, TEMPLATE (the prepared prefix),
+# SLOT_CMAKE (what CTest hands each Wine test), TREE_STATE (tools/tree-state.sh),
 # QUARN_HOST, TERVIK_DLL and E2E (the end-to-end script) come from CTest.
 set -uo pipefail
 case=$1 scratch=$2
@@ -33,13 +38,33 @@ slot=${slot#id:}
 slot=${slot%%,*}
 
 # A CTest file in $scratch: lines of "name mode properties...", each test
-# bed.sh MODE $scratch. Paths go in bracket quotes: the folder may hold anything.
+# bed.sh MODE $scratch, handed its slot and name as the build's Wine tests are.
+# Paths go in bracket quotes: the folder may hold anything.
 ctest_file() {
     local name mode properties
+    echo "include([==[$SLOT_CMAKE]==])" >"$scratch/CTestTestfile.cmake"
     while read -r name mode properties; do
         echo "add_test($name bash [==[$self]==] $mode [==[$scratch]==])"
+        echo "tervik_wine_test($name)"
         [ -z "$properties" ] || echo "set_tests_properties($name PROPERTIES $properties)"
-    done >"$scratch/CTestTestfile.cmake"
+    done >>"$scratch/CTestTestfile.cmake"
+}
+# Written into in place by the first test of fresh-prefix, each an existing
+# file of its prefix: through Wine and from the Unix side.
+in_place_win=drive_c/windows/system32/msxml3.dll in_place_win_name='C:\windows\system32\msxml3.dll'
+in_place_unix=drive_c/windows/system32/msxml6.dll
+
+# Existing files of the prefix written into, neither truncated nor replaced:
+# a Windows program appending, and bytes over a DLL's DOS stub, its times set
+# back. Neither may reach the template.
+write_in_place() {
+    "$WINE_RUN" cmd /c "echo tervik-bed>>$in_place_win_name" >/dev/null 2>&1 ||
+        fail "cmd cannot append to $in_place_win"
+    printf 'TERVIKBED' | dd of="$prefix/$in_place_unix" bs=1 seek=64 conv=notrunc status=none &&
+        touch -r "$TEMPLATE/$in_place_unix" "$prefix/$in_place_unix" || fail "dd cannot write into $in_place_unix"
+    for file in "$in_place_win" "$in_place_unix"; do
+        ! cmp -s "$prefix/$file" "$TEMPLATE/$file" || fail "the write into $file reached the template"
+    done
 }
 
 # A query through the prefix's own server, whose answer is known: the ones
@@ -49,23 +74,30 @@ registry_answers() {
         fail "reg query does not read the prefix's own key"
 }
 
-# Two tests, FIRST then SECOND, under a CTest of their own given only the slot
-# this test holds: no other test can be in it meanwhile, and SECOND runs after
-# FIRST has ended, as the next test in a slot does.
-pair_in_slot() { # first mode, second mode
+# The tests of a CTest file (ctest_file's lines on stdin), under a CTest of
+# their own given only the slot this test holds: no other test can be in it
+# meanwhile, and each runs after the one before has ended, as the next test in
+# a slot does.
+in_slot() {
     [ -n "$slot" ] || { fail "holds no Wine slot"; exit 1; }
-    rm -rf "$scratch"
-    mkdir -p "$scratch"
     echo "{ \"version\": { \"major\": 1, \"minor\": 0 }, \"local\": [ { \"wine\": [ { \"id\": \"$slot\", \"slots\": 1 } ] } ] }" \
         >"$scratch/slot.json"
-    ctest_file <<EOF
-bed.$1 $1 RESOURCE_GROUPS wine:1 FIXTURES_SETUP first
-bed.$2 $2 RESOURCE_GROUPS wine:1 FIXTURES_REQUIRED first
+    ctest_file
+    local count
+    count=$(grep -c '^add_test' "$scratch/CTestTestfile.cmake")
+    (cd "$scratch" && ctest -j 1 --resource-spec-file slot.json --output-on-failure) >"$scratch/ctest.txt" 2>&1 ||
+        fail "the tests in slot $slot failed:"$'\n'"$(cat "$scratch/ctest.txt")"
+    grep -q "100% tests passed, 0 tests failed out of $count\$" "$scratch/ctest.txt" ||
+        fail "the tests did not all run and pass: $(tail -n 3 "$scratch/ctest.txt")"
+}
+# Two tests, FIRST then SECOND, in this test's slot.
+pair_in_slot() { # first mode, second mode
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
+    in_slot <<EOF
+bed.$1 $1 FIXTURES_SETUP first
+bed.$2 $2 FIXTURES_REQUIRED first
 EOF
-    (cd "$scratch" && ctest --resource-spec-file slot.json --output-on-failure) >"$scratch/ctest.txt" 2>&1 ||
-        fail "the pair in slot $slot failed:"$'\n'"$(cat "$scratch/ctest.txt")"
-    grep -q '100% tests passed, 0 tests failed out of 2' "$scratch/ctest.txt" ||
-        fail "the pair did not both run and pass: $(tail -n 3 "$scratch/ctest.txt")"
 }
 
 # Where the first of a pair ran, for the second: slot and prefix.
@@ -83,8 +115,28 @@ same_place() {
 case $case in
 fresh-prefix)
     pair_in_slot leave find-none
-    grep -q 'TervikBed' "$TEMPLATE/user.reg" && fail "the key reached the template's user.reg"
-    [ ! -e "$TEMPLATE/drive_c/tervik-bed" ] || fail "the files reached the template's C:"
+    # The same test in a later CTest: a prefix afresh too, not what it left in
+    # its earlier run (a file put there as it would have); then the files
+    # made again for it written into as before, which must not reach the
+    # template either.
+    read -r _ prefix <"$scratch/first-in"
+    mkdir -p "$prefix/drive_c/tervik-bed"
+    in_slot <<EOF
+bed.find-none find-none FIXTURES_SETUP again
+bed.write-in-place write-in-place FIXTURES_REQUIRED again
+EOF
+    # Every template as it was made, file for file, whatever ran meanwhile.
+    templates=0
+    for template in "$TEMPLATE" "$TEMPLATE"-*; do
+        [ -d "$template" ] || continue
+        templates=$((templates + 1))
+        if [ ! -s "$template.state" ]; then
+            fail "no listing of the template $template as made ($template.state)"
+        elif ! "$TREE_STATE" "$template" >"$scratch/state" || ! cmp -s "$template.state" "$scratch/state"; then
+            fail "the template $template changed since it was made:"$'\n'"$(diff "$template.state" "$scratch/state" | head -n 20)"
+        fi
+    done
+    [ "$templates" -eq 3 ] || fail "$templates templates, not the three of the fixtures wine, wine-932 and wine-65001"
     ;;
 leave)
     record_place
@@ -96,6 +148,11 @@ leave)
         "$("$WINE_RUN" --path "$TERVIK_DLL")" >"$scratch/host.txt" 2>&1 || fail "the host: $(cat "$scratch/host.txt")"
     [ -s "$prefix/drive_c/tervik-bed/out/left-HM.bmp" ] || fail "the export wrote nothing on C:"
     "$WINE_RUN" reg query "$mru" 2>/dev/null | grep -q MRUList || fail "the dialog remembered no folder"
+    write_in_place
+    ;;
+write-in-place)
+    prefix=$("$WINE_RUN" --prefix) || exit 1
+    write_in_place
     ;;
 find-none)
     same_place
@@ -103,6 +160,9 @@ find-none)
     "$WINE_RUN" reg query "$key" >/dev/null 2>&1 && fail "the key the first test set is there"
     "$WINE_RUN" reg query "$mru" 2>/dev/null | grep -q MRUList && fail "the dialog's last folder is there"
     [ ! -e "$prefix/drive_c/tervik-bed" ] || fail "the first test's files are on C:"
+    for file in "$in_place_win" "$in_place_unix"; do
+        cmp -s "$prefix/$file" "$TEMPLATE/$file" || fail "$file is not the template's"
+    done
     ;;
 no-slot)
     rm -rf "$scratch"
@@ -114,6 +174,30 @@ no-slot)
         fail "a test without a slot was not refused as it should be:"$'\n'"$(cat "$scratch/ctest.txt")"
     grep -q '100% tests passed, 0 tests failed out of 1' "$scratch/ctest.txt" ||
         fail "the test without a slot did not run: $(tail -n 3 "$scratch/ctest.txt")"
+    # This test's own slot read where CTest may put it, among other groups.
+    own=$("$WINE_RUN" --prefix) || { fail "this test is refused its own prefix"; exit 1; }
+    [ "${own##*/}" = "$slot" ] || fail "slot $slot runs in $own"
+    among=$(env -u CTEST_RESOURCE_GROUP_0_WINE CTEST_RESOURCE_GROUP_COUNT=2 CTEST_RESOURCE_GROUP_0=gpu \
+        CTEST_RESOURCE_GROUP_0_GPU=id:0,slots:1 CTEST_RESOURCE_GROUP_1=wine CTEST_RESOURCE_GROUP_1_WINE="id:$slot,slots:1" \
+        "$WINE_RUN" --prefix 2>&1)
+    [ "$among" = "$own" ] || fail "slot $slot in the second group runs in '$among', not $own"
+    # What else a test might be handed, each refused in one line before anything runs.
+    while read -r what settings; do
+        # shellcheck disable=SC2086 # the settings, a word each
+        env $settings "$WINE_RUN" --prefix >"$scratch/out" 2>"$scratch/err"
+        status=$?
+        [ "$status" -ne 0 ] && [ ! -s "$scratch/out" ] || fail "$what: ran, in $(cat "$scratch/out")"
+        [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -q '^wine-run: ' "$scratch/err" ||
+            fail "$what: not refused in one line: $(cat "$scratch/err")"
+    done <<EOF
+no-name -u TERVIK_WINE_TEST
+no-id CTEST_RESOURCE_GROUP_0_WINE=slots:1
+id-not-a-number CTEST_RESOURCE_GROUP_0_WINE=id:x$slot,slots:1
+two-units CTEST_RESOURCE_GROUP_0_WINE=id:$slot,slots:2
+empty CTEST_RESOURCE_GROUP_0_WINE=
+two-slots CTEST_RESOURCE_GROUP_COUNT=2 CTEST_RESOURCE_GROUP_1=wine CTEST_RESOURCE_GROUP_1_WINE=id:$slot,slots:1
+count-not-a-number CTEST_RESOURCE_GROUP_COUNT=one
+EOF
     ;;
 refused)
     [ -z "${CTEST_RESOURCE_GROUP_0_WINE:-}" ] || fail "given a slot"
@@ -123,8 +207,8 @@ refused)
         status=$?
         [ "$status" -ne 0 ] || fail "wine-run $call ran, in $(cat "$scratch/out")"
         [ ! -s "$scratch/out" ] || fail "wine-run $call wrote: $(cat "$scratch/out")"
-        [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -q '^wine-run: .*slot' "$scratch/err" ||
-            fail "wine-run $call did not say why in one line: $(cat "$scratch/err")"
+        [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -q '^wine-run: the test bed.refused .*slot' "$scratch/err" ||
+            fail "wine-run $call did not say why, naming the test, in one line: $(cat "$scratch/err")"
     done
     ;;
 displays)
@@ -184,7 +268,8 @@ by-hand)
     rm -rf "$scratch"
     mkdir -p "$scratch"
     # Out of this test's process tree and its slot, as a command typed at a shell is.
-    setsid -f env -u CTEST_RESOURCE_GROUP_COUNT -u CTEST_RESOURCE_GROUP_0 -u CTEST_RESOURCE_GROUP_0_WINE sh -c '"$1" --prefix >"$2.new" 2>&1; mv "$2.new" "$2"' sh "$WINE_RUN" "$scratch/prefix"
+    setsid -f env -u CTEST_RESOURCE_GROUP_COUNT -u CTEST_RESOURCE_GROUP_0 -u CTEST_RESOURCE_GROUP_0_WINE \
+        -u TERVIK_WINE_TEST sh -c '"$1" --prefix >"$2.new" 2>&1; mv "$2.new" "$2"' sh "$WINE_RUN" "$scratch/prefix"
     for ((tries = 0; tries < 300; tries++)); do
         [ ! -e "$scratch/prefix" ] || break
         sleep 0.1

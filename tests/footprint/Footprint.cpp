@@ -2,13 +2,16 @@
 // against the floor DLL: TLS slots, kernel handles and heap per load/init/unload
 // cycle and per export, the file's size, and the time of a cycle.
 //
-//   footprint [--check] [--cycles N] [--exports N] [--rounds N] [--slow-down F] FLOOR DLL
+//   footprint [--check] [--cycles N] [--exports N] [--rounds N] [--slow-down F]
+//             [--times TICKS_A_SECOND A:B,A:B...] FLOOR DLL
 //
 // Prints a table and every figure over its limit; with --check, exits 1 if
 // there is one. N of 0 leaves that phase out (defaults: 2000 load/init/unload
 // cycles, 500 exports half answered and half cancelled, 300 timing rounds).
 // --slow-down stretches each of DLL's timed cycles by that fraction, to show
-// the time check catches it.
+// the time check catches it. --times gives the cycles' ticks, the floor's and
+// the DLL's side by side, instead of timing them: the figures worked out from
+// cycles known beforehand.
 #include "tests/footprint/Plugin.h"
 #include "tests/footprint/Usage.h"
 #include "tests/wine/WinePath.h"
@@ -193,6 +196,45 @@ LONGLONG TimeCycle(Plugin& plugin, standin::Host& host, double slowDown) {
     return Now() - start;
 }
 
+// The i-th A and the i-th B ran next to each other: another process taking
+// the CPU for a while lengthens both, and the median drops the pairs where it
+// hit only one.
+Timing TimingOf(const std::vector<double>& timesA, const std::vector<double>& timesB,
+                double ticksPerSecond) {
+    Timing t;
+    t.rounds = static_cast<int>(timesA.size() / 2);
+    if (t.rounds == 0 || timesB.size() != timesA.size())
+        return t;
+    std::vector<double> ratios, excesses;
+    for (size_t i = 0; i < timesA.size(); ++i) {
+        ratios.push_back(timesB[i] / timesA[i]);
+        excesses.push_back(timesB[i] - timesA[i]);
+    }
+    t.ratio = Median(ratios);
+    t.ratioOfMedians = Median(timesB) / Median(timesA);
+    const double usPerTick = 1e6 / ticksPerSecond;
+    t.excessUs = Median(excesses) * usPerTick;
+    t.usA = Median(timesA) * usPerTick;
+    t.usB = Median(timesB) * usPerTick;
+    return t;
+}
+
+// "A:B,A:B...": each pair's ticks.
+Timing TimingOfText(double ticksPerSecond, const std::wstring& pairs) {
+    std::vector<double> timesA, timesB;
+    for (const wchar_t* p = pairs.c_str(); *p;) {
+        wchar_t* end = nullptr;
+        timesA.push_back(std::wcstod(p, &end));
+        if (*end != L':')
+            return {};
+        timesB.push_back(std::wcstod(end + 1, &end));
+        if (*end != L',' && *end != L'\0')
+            return {};
+        p = *end ? end + 1 : end;
+    }
+    return TimingOf(timesA, timesB, ticksPerSecond);
+}
+
 Timing RunTiming(Plugin& a, Plugin& b, standin::Host& host, int rounds, double slowDown) {
     for (int i = 0; i < kWarmUp; ++i) {
         a.Cycle(host);
@@ -212,27 +254,9 @@ Timing RunTiming(Plugin& a, Plugin& b, standin::Host& host, int rounds, double s
                 timesB.push_back(static_cast<double>(TimeCycle(b, host, slowDown)));
         }
     }
-    Timing t;
-    t.rounds = static_cast<int>(timesA.size() / 2);
-    if (t.rounds == 0)
-        return t;
-    // The i-th A and the i-th B ran next to each other: another process taking
-    // the CPU for a while lengthens both, and the median drops the pairs where
-    // it hit only one.
-    std::vector<double> ratios, excesses;
-    for (size_t i = 0; i < timesA.size(); ++i) {
-        ratios.push_back(timesB[i] / timesA[i]);
-        excesses.push_back(timesB[i] - timesA[i]);
-    }
-    t.ratio = Median(ratios);
-    t.ratioOfMedians = Median(timesB) / Median(timesA);
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    const double usPerTick = 1e6 / static_cast<double>(frequency.QuadPart);
-    t.excessUs = Median(excesses) * usPerTick;
-    t.usA = Median(timesA) * usPerTick;
-    t.usB = Median(timesB) * usPerTick;
-    return t;
+    return TimingOf(timesA, timesB, static_cast<double>(frequency.QuadPart));
 }
 
 std::string Fixed(double value, int decimals) {
@@ -298,7 +322,8 @@ void ExportRows(const char* how, int asked, const ExportRun& a, const ExportRun&
 
 int PrintUsage() {
     std::fprintf(stderr, "usage: footprint [--check] [--cycles N] [--exports N] [--rounds N] "
-                         "[--slow-down FRACTION] FLOOR.dll PLUGIN.dll\n");
+                         "[--slow-down FRACTION] [--times TICKS_A_SECOND A:B,...] FLOOR.dll "
+                         "PLUGIN.dll\n");
     return 2;
 }
 
@@ -307,7 +332,8 @@ int PrintUsage() {
 int wmain(int argc, wchar_t** argv) {
     bool check = false;
     int cycles = 2000, exports = 500, rounds = 300;
-    double slowDown = 0;
+    double slowDown = 0, ticksPerSecond = 0;
+    std::wstring givenTimes;
     std::vector<std::wstring> dlls;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
@@ -322,7 +348,10 @@ int wmain(int argc, wchar_t** argv) {
             rounds = _wtoi(argv[++i]);
         else if (arg == L"--slow-down" && valued)
             slowDown = _wtof(argv[++i]);
-        else if (arg.rfind(L"--", 0) == 0)
+        else if (arg == L"--times" && i + 2 < argc) {
+            ticksPerSecond = _wtof(argv[++i]);
+            givenTimes = argv[++i];
+        } else if (arg.rfind(L"--", 0) == 0)
             return PrintUsage();
         else
             dlls.push_back(WinePath(arg));
@@ -361,7 +390,9 @@ int wmain(int argc, wchar_t** argv) {
         for (auto [plugin, f] : {std::pair{&a, &fa}, std::pair{&b, &fb}})
             RunExportPhase(*plugin, host, exports, answer, *f);
     std::vector<Timing> times;
-    if (rounds > 0) {
+    if (!givenTimes.empty()) {
+        times.push_back(TimingOfText(ticksPerSecond, givenTimes));
+    } else if (rounds > 0) {
         times.push_back(RunTiming(a, b, host, rounds, slowDown));
         // A ratio over the limit is measured once more, so that a burst of work
         // elsewhere on the machine does not fail the check; a slow DLL is slow twice.
