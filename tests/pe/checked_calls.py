@@ -1,0 +1,689 @@
+#!/usr/bin/python3
+"""Every call and jmp through memory or a register in a built DLL's whole
+image, Tervik's code and the start-up code alike, and every ret to an address
+the code pushed, judged from the instructions Capstone decodes:
+
+    checked_calls.py [--list] DLL
+
+The forms allowed, each for its reason:
+  import slot      through a slot of the import address table, or a register
+                   loaded from one: the loader fills it before any code runs
+  checked          through a register that holds a value the check pointer
+                   was called with in ECX: the check keeps every register
+  read-only table  through a slot or table in a read-only section, or a
+                   register loaded from one: the loader relocates it, then
+                   nothing can write it
+and refused:
+  writable slot    through a slot or table in writable memory, or the
+                   thread's own block (FS, GS), or a register loaded from one
+                   on some path to it
+  unchecked        through a register, or memory a register points to, that
+                   holds no such value on every path to it; a 16-bit target
+                   or a far one, whatever it is read from
+A segment of the flat model (CS, DS, ES, SS) changes no address, a 16-bit
+address wraps at 64 KiB, and no prefix but the operand size changes a target.
+
+A DLL with Control Flow Guard (GUARD_CF) may hold no refused form at all, its
+import table must lie in a read-only section, and the check its pointer holds
+must be a bare return. One without it (the g++ DLL: GCC has no CFG) has
+nothing that could check a register, so its calls through registers are
+counted, not refused; no call or jmp of it may go through a slot in writable
+memory, the form in which a library binds a function late. --list prints each
+verdict, "ADDRESS<tab>VERDICT<tab>INSTRUCTION".
+"""
+import enum
+import sys
+from dataclasses import dataclass, replace
+from typing import NamedTuple, Optional
+
+import capstone
+import pefile
+from capstone import x86
+
+
+class Kind(enum.Enum):
+    """What a register or a push holds, and the verdict of a transfer to it."""
+
+    CHECKED = "checked"
+    IMPORT = "import slot"
+    READ_ONLY = "read-only table"
+    WRITABLE = "writable slot"
+    UNKNOWN = "unchecked"
+    # An immediate pushed: a return to it is a direct jump, and nothing else
+    # about it is known.
+    CONSTANT = "constant"
+
+    @property
+    def verdict(self):
+        return Kind.UNKNOWN if self is Kind.CONSTANT else self
+
+    def meet(self, other):
+        """The kind where two paths meet: the same on each, or writable on
+        one (the worst there is), or unknown."""
+        if self is other:
+            return self
+        return Kind.WRITABLE if Kind.WRITABLE in (self, other) else Kind.UNKNOWN
+
+
+@dataclass(frozen=True)
+class Value:
+    """A value in a register or pushed: named where it was made, so that a copy
+    is known for the same value; its kind; and the address it is, where the
+    code put a known one there."""
+
+    origin: tuple
+    kind: Kind
+    address: Optional[int] = None
+
+
+def made(origin, kind=Kind.UNKNOWN):
+    return Value(origin, kind)
+
+
+def constant(address, kind=Kind.UNKNOWN):
+    return Value(("address", address), kind, address)
+
+
+REGISTERS = ("eax", "ecx", "edx", "ebx", "esi", "edi", "ebp")
+EAX, ECX, EDX = 0, 1, 2
+# The registers each one's parts (and Capstone's 64-bit names) write.
+PARTS = {
+    "eax": ("ax", "al", "ah", "rax"),
+    "ecx": ("cx", "cl", "ch", "rcx"),
+    "edx": ("dx", "dl", "dh", "rdx"),
+    "ebx": ("bx", "bl", "bh", "rbx"),
+    "esi": ("si", "rsi"),
+    "edi": ("di", "rdi"),
+    "ebp": ("bp", "rbp"),
+}
+
+
+def reg(name):
+    return getattr(x86, "X86_REG_" + name.upper())
+
+
+WIDE = {reg(name): i for i, name in enumerate(REGISTERS)}
+WHOLE = dict(WIDE)
+for i, name in enumerate(REGISTERS):
+    for part in PARTS[name]:
+        WHOLE[reg(part)] = i
+STACK_POINTER = {reg(name) for name in ("esp", "sp", "rsp")}
+THREAD_BLOCK = {x86.X86_REG_FS, x86.X86_REG_GS}
+NO_REGISTER = {x86.X86_REG_INVALID, getattr(x86, "X86_REG_EIZ", x86.X86_REG_INVALID)}
+# Deeper than any code pushes and then returns through.
+DEPTH = 16
+
+
+@dataclass(frozen=True)
+class State:
+    """What each register holds, and what the code pushed and has not popped,
+    the last on top."""
+
+    registers: tuple
+    pushes: tuple = ()
+
+    @staticmethod
+    def fresh(origin):
+        return State(tuple(made((origin, name)) for name in REGISTERS))
+
+    def put(self, i, value):
+        registers = list(self.registers)
+        registers[i] = value
+        return replace(self, registers=tuple(registers))
+
+    def unknown(self, k, i):
+        return self.put(i, made((k, REGISTERS[i])))
+
+    def push(self, value):
+        return replace(self, pushes=(self.pushes + (value,))[-DEPTH:])
+
+    def pop(self):
+        """The state with its top push popped, and that push (None for none)."""
+        if not self.pushes:
+            return self, None
+        return replace(self, pushes=self.pushes[:-1]), self.pushes[-1]
+
+    def forget_pushes(self):
+        return replace(self, pushes=())
+
+    def called(self, k):
+        """After a call: EAX, ECX and EDX are the callee's, and the pushes
+        forgotten, as the callee may pop them."""
+        state = self.forget_pushes()
+        for i in (EAX, ECX, EDX):
+            state = state.unknown(k, i)
+        return state
+
+    def checked(self):
+        """The check saw ECX's value: so did every register holding it."""
+        seen = self.registers[ECX].origin
+        return replace(
+            self,
+            registers=tuple(
+                replace(v, kind=Kind.CHECKED) if v.origin == seen else v for v in self.registers
+            ),
+        )
+
+
+def meet_value(x, y, origin):
+    if x.origin == y.origin:
+        return replace(x, kind=x.kind.meet(y.kind))
+    return made(origin, x.kind.meet(y.kind))
+
+
+def meet(a, b, k):
+    """Where paths meet: a value only where it is on each."""
+    if a is None or a == b:
+        return b
+    if b is None:
+        return a
+    registers = tuple(
+        meet_value(x, y, ("meet", k, name)) for x, y, name in zip(a.registers, b.registers, REGISTERS)
+    )
+    if a.pushes == b.pushes:
+        return State(registers, a.pushes)
+    if len(a.pushes) == len(b.pushes):
+        pushes = tuple(
+            meet_value(x, y, ("meet", k, depth)) for depth, (x, y) in enumerate(zip(a.pushes, b.pushes))
+        )
+        return State(registers, pushes)
+    # Pushes of different depths: each entry, counted from the top, unknown,
+    # or writable where either path's was.
+    depth = max(len(a.pushes), len(b.pushes))
+
+    def writable(pushes, j):
+        return j < len(pushes) and pushes[-1 - j].kind is Kind.WRITABLE
+
+    pushes = tuple(
+        made(("meet", k, j), Kind.WRITABLE if writable(a.pushes, j) or writable(b.pushes, j) else Kind.UNKNOWN)
+        for j in reversed(range(depth))
+    )
+    return State(registers, pushes)
+
+
+class Operand(NamedTuple):
+    type: int
+    size: int
+    reg: int = x86.X86_REG_INVALID
+    imm: int = 0
+    segment: int = x86.X86_REG_INVALID
+    base: int = x86.X86_REG_INVALID
+    index: int = x86.X86_REG_INVALID
+    disp: int = 0
+    short: bool = False  # a 16-bit address
+
+
+GROUP = x86
+INS = x86
+CALL = INS.X86_INS_CALL
+FAR = {INS.X86_INS_LCALL, INS.X86_INS_LJMP}
+JUMPS = {INS.X86_INS_JMP, INS.X86_INS_LJMP}
+LOOPS = {INS.X86_INS_LOOP, INS.X86_INS_LOOPE, INS.X86_INS_LOOPNE, INS.X86_INS_JCXZ, INS.X86_INS_JECXZ}
+# No path goes on past these to the next instruction.
+ENDS = JUMPS | {INS.X86_INS_RET, INS.X86_INS_RETF, INS.X86_INS_IRET, INS.X86_INS_IRETD, INS.X86_INS_UD2, INS.X86_INS_INT3}
+ALL = tuple(range(len(REGISTERS)))
+# Registers these write without naming them, which Capstone 4.0.2's tables
+# leave out; a system call or interrupt handler may change any.
+UNLISTED = {
+    INS.X86_INS_CMPXCHG: (EAX,),
+    INS.X86_INS_ENTER: (REGISTERS.index("ebp"),),
+    INS.X86_INS_XLATB: (EAX,),
+    INS.X86_INS_AAA: (EAX,),
+    INS.X86_INS_AAS: (EAX,),
+    INS.X86_INS_DAA: (EAX,),
+    INS.X86_INS_DAS: (EAX,),
+    INS.X86_INS_AAM: (EAX,),
+    INS.X86_INS_AAD: (EAX,),
+    INS.X86_INS_INT: ALL,
+    INS.X86_INS_INTO: ALL,
+    INS.X86_INS_INT1: ALL,
+    INS.X86_INS_SYSENTER: ALL,
+    INS.X86_INS_SYSCALL: ALL,
+}
+MOVES_STACK = {INS.X86_INS_ENTER, INS.X86_INS_LCALL}
+
+
+@dataclass
+class Instruction:
+    address: int
+    size: int
+    id: int
+    operands: tuple
+    call: bool
+    through: bool  # a call or jmp through memory or a register
+    target: Optional[int]  # a direct call's or jump's
+    writes: frozenset  # the registers of REGISTERS it writes
+    writes_stack: bool  # ESP
+    falls: bool
+    padding: bool
+    cmov: bool
+
+
+def operand(op, short):
+    if op.type == x86.X86_OP_REG:
+        return Operand(op.type, op.size, reg=op.reg)
+    if op.type == x86.X86_OP_IMM:
+        return Operand(op.type, op.size, imm=op.imm & 0xFFFFFFFF)
+    m = op.mem
+    index = x86.X86_REG_INVALID if m.index in NO_REGISTER else m.index
+    return Operand(op.type, op.size, segment=m.segment, base=m.base, index=index, disp=m.disp, short=short)
+
+
+def record(insn):
+    short = insn.prefix[3] == 0x67
+    operands = tuple(operand(op, short) for op in insn.operands)
+    call = insn.group(capstone.CS_GRP_CALL)
+    transfer = call or insn.id in JUMPS
+    direct = operands and operands[0].type == x86.X86_OP_IMM
+    branch = call or insn.group(capstone.CS_GRP_JUMP) or insn.id in LOOPS
+    written = set(insn.regs_access()[1])
+    writes = {WHOLE[r] for r in written if r in WHOLE} | set(UNLISTED.get(insn.id, ()))
+    # The fillers compilers and linkers put between functions and before
+    # loops: an instruction that changes nothing.
+    padding = insn.id in (INS.X86_INS_INT3, INS.X86_INS_NOP) or (
+        insn.id in (INS.X86_INS_LEA, INS.X86_INS_XCHG)
+        and len(operands) == 2
+        and operands[0].type == x86.X86_OP_REG
+        and operands[0].reg in WHOLE
+        and (
+            operands[1].type == x86.X86_OP_REG
+            and operands[1].reg == operands[0].reg
+            or operands[1].type == x86.X86_OP_MEM
+            and insn.id == INS.X86_INS_LEA
+            and WHOLE.get(operands[1].base) == WHOLE[operands[0].reg]
+            and operands[1].index == x86.X86_REG_INVALID
+            and operands[1].disp == 0
+        )
+    )
+    return Instruction(
+        address=insn.address,
+        size=insn.size,
+        id=insn.id,
+        operands=operands,
+        call=bool(call),
+        through=bool(transfer and operands and not direct),
+        target=operands[0].imm if branch and len(operands) == 1 and direct else None,
+        writes=frozenset(writes),
+        writes_stack=bool(written & STACK_POINTER) or insn.id in MOVES_STACK,
+        falls=insn.id not in ENDS,
+        padding=bool(padding),
+        cmov=insn.group(x86.X86_GRP_CMOV),
+    )
+
+
+def decoder(syntax=None):
+    cs = capstone.Cs(capstone.CS_ARCH_X86, capstone.CS_MODE_32)
+    cs.detail = syntax is None
+    if syntax is not None:
+        cs.syntax = syntax
+    return cs
+
+
+def decode(code, address):
+    """Every instruction from the first byte on, one after the other; a byte no
+    instruction starts with is passed over."""
+    cs = decoder()
+    instructions = []
+    offset = 0
+    while offset < len(code):
+        for insn in cs.disasm(code[offset:], address + offset):
+            instructions.append(record(insn))
+            offset += insn.size
+        else:
+            offset += 1 if offset < len(code) else 0
+    return instructions
+
+
+def text(code, base, instruction):
+    """An instruction as llvm-objdump writes it (AT&T)."""
+    at = instruction.address - base
+    insn = next(decoder(capstone.CS_OPT_SYNTAX_ATT).disasm(code[at : at + instruction.size], instruction.address))
+    return (insn.mnemonic + " " + insn.op_str).strip()
+
+
+@dataclass
+class Layout:
+    """The image's ranges: the check pointer's address (0 for none), the import
+    table, the read-only sections; the rest of the image is writable."""
+
+    check: int
+    iat: tuple
+    read_only: tuple
+    image: tuple
+
+
+@dataclass
+class Program:
+    """Code to judge: its bytes at an address, the addresses code reaches from
+    anywhere (those a base relocation names: a function's pointer, a jump
+    table's entry), and the pointers read-only data holds, by address."""
+
+    code: bytes
+    address: int
+    entries: frozenset = frozenset()
+    words: dict = None
+
+
+class Verdict(NamedTuple):
+    instruction: Instruction
+    kind: Kind
+
+
+class Judge:
+    def __init__(self, layout):
+        self.layout = layout
+
+    def place(self, address):
+        """Where a slot lies: the import table first, as it may lie in any
+        section."""
+        start, end = self.layout.iat
+        if start <= address < end:
+            return Kind.IMPORT
+        if any(start <= address < end for start, end in self.layout.read_only):
+            return Kind.READ_ONLY
+        return Kind.WRITABLE
+
+    def read(self, op, state):
+        """What memory at an operand holds: the one address read, where it is
+        one, and its kind. A base register that holds an address the code put
+        there reads the slot at that address."""
+        if op.segment in THREAD_BLOCK:
+            return None, Kind.WRITABLE
+        indexed = op.index != x86.X86_REG_INVALID
+        disp = op.disp
+        if (indexed or op.base != x86.X86_REG_INVALID) and disp < 0:
+            return None, Kind.UNKNOWN
+        if op.base != x86.X86_REG_INVALID:
+            held = state.registers[WIDE[op.base]] if op.base in WIDE else None
+            if held is not None and held.address is not None and not indexed:
+                disp += held.address
+            else:
+                indexed = True
+        address = disp & (0xFFFF if op.short else 0xFFFFFFFF)
+        if not indexed:
+            return address, self.place(address)
+        start, end = self.layout.image
+        if start <= address < end:
+            return None, self.place(address)
+        return None, Kind.UNKNOWN
+
+    def is_check(self, ins, state):
+        op = ins.operands[0]
+        return (
+            self.layout.check != 0
+            and ins.id not in FAR
+            and op.type == x86.X86_OP_MEM
+            and self.read(op, state)[0] == self.layout.check
+        )
+
+    def transfer(self, ins, state):
+        """The verdict of a call or jmp through memory or a register."""
+        op = ins.operands[0]
+        if ins.id in FAR:
+            kind = self.read(op, state)[1] if op.type == x86.X86_OP_MEM else Kind.UNKNOWN
+            return Kind.WRITABLE if kind is Kind.WRITABLE else Kind.UNKNOWN
+        if op.size != 4:
+            return Kind.UNKNOWN
+        if op.type == x86.X86_OP_REG:
+            return state.registers[WIDE[op.reg]].kind.verdict if op.reg in WIDE else Kind.UNKNOWN
+        return self.read(op, state)[1]
+
+    def load(self, program, k, i, op, state):
+        """What a register takes from memory: a pointer read from read-only data
+        is known by the address it holds."""
+        address, kind = self.read(op, state)
+        if kind is Kind.READ_ONLY and address is not None and address != self.layout.check and address in program.words:
+            return constant(program.words[address], Kind.READ_ONLY)
+        return made((k, REGISTERS[i]), kind)
+
+    def pushed(self, k, op, state):
+        if op.type == x86.X86_OP_REG and op.reg in WIDE:
+            return state.registers[WIDE[op.reg]]
+        if op.type == x86.X86_OP_IMM:
+            return made((k, "push"), Kind.CONSTANT)
+        if op.type == x86.X86_OP_MEM:
+            return made((k, "push"), self.read(op, state)[1])
+        return made((k, "push"))
+
+    def step(self, program, k, ins, state):
+        """The state after instruction k."""
+        ops = ins.operands
+        if ins.through:
+            if self.is_check(ins, state):
+                return state.checked()
+            return state.called(k) if ins.call else state
+        if ins.call:
+            return state.called(k)
+        if ins.id == INS.X86_INS_PUSH:
+            return state.push(self.pushed(k, ops[0], state))
+        if ins.id in (INS.X86_INS_PUSHAL, INS.X86_INS_PUSHAW, INS.X86_INS_PUSHF, INS.X86_INS_PUSHFD):
+            return state.push(made((k, "push")))
+        if ins.id == INS.X86_INS_POP:
+            state, popped = state.pop()
+            op = ops[0]
+            if op.type != x86.X86_OP_REG:
+                return state
+            if op.reg in STACK_POINTER:
+                return state.forget_pushes()
+            if op.reg in WIDE and popped is not None:
+                return state.put(WIDE[op.reg], popped)
+            return state.unknown(k, WHOLE[op.reg]) if op.reg in WHOLE else state
+        wide = [op.type == x86.X86_OP_REG and op.reg in WIDE for op in ops]
+        # Exchanges that read memory or another register: what each register
+        # takes is known as a load or a copy is.
+        if ins.id in (INS.X86_INS_XCHG, INS.X86_INS_XADD, INS.X86_INS_CMPXCHG) and len(ops) == 2:
+            first, second = ops
+            if ins.id == INS.X86_INS_XCHG and wide[0] and second.type == x86.X86_OP_MEM:
+                first, second, wide = second, first, wide[::-1]
+            if wide == [True, True]:
+                to, source = WIDE[first.reg], WIDE[second.reg]
+                held = state.registers[to]
+                if ins.id == INS.X86_INS_XCHG:
+                    return state.put(to, state.registers[source]).put(source, held)
+                state = state.unknown(k, to)
+                return state.unknown(k, EAX) if ins.id == INS.X86_INS_CMPXCHG else state.put(source, held)
+            if wide[1] and first.type == x86.X86_OP_MEM:
+                to = EAX if ins.id == INS.X86_INS_CMPXCHG else WIDE[second.reg]
+                return state.put(to, self.load(program, k, to, first, state))
+        if ins.writes_stack:
+            state = state.forget_pushes()
+        if ins.id == INS.X86_INS_MOV and wide[0]:
+            to, source = WIDE[ops[0].reg], ops[1]
+            # A copy carries what the register held; a load is known by where
+            # it reads from; an address put in a register, by its value.
+            if wide[1]:
+                return state.put(to, state.registers[WIDE[source.reg]])
+            if source.type == x86.X86_OP_MEM:
+                return state.put(to, self.load(program, k, to, source, state))
+            if source.type == x86.X86_OP_IMM:
+                return state.put(to, constant(source.imm))
+        if (
+            ins.id == INS.X86_INS_LEA
+            and wide[0]
+            and ops[1].base == x86.X86_REG_INVALID
+            and ops[1].index == x86.X86_REG_INVALID
+        ):
+            return state.put(WIDE[ops[0].reg], constant(ops[1].disp & 0xFFFFFFFF))
+        # A conditional load keeps what was there or takes what it reads.
+        if ins.cmov and wide[0] and ops[1].type == x86.X86_OP_MEM:
+            to = WIDE[ops[0].reg]
+            kind = self.read(ops[1], state)[1].meet(state.registers[to].kind)
+            return state.put(to, made((k, REGISTERS[to]), kind))
+        for i in sorted(ins.writes):
+            state = state.unknown(k, i)
+        return state
+
+    def judge(self, program):
+        """Each transfer's verdict, and how many calls of the check there are.
+        What each register holds, and what the code pushed, flow along the
+        direct jumps and the fall-through to a fixed point; the entry of a
+        function (a call's target), an address of program.entries, and code
+        that only a jump back reaches, start from nothing known; padding that
+        no path reaches carries nothing."""
+        code = decode(program.code, program.address)
+        at = {ins.address: k for k, ins in enumerate(code)}
+        entry = {k for k, ins in enumerate(code) if ins.address in program.entries}
+        sources = [[] for _ in code]
+        for k, ins in enumerate(code):
+            if ins.target in at:
+                if ins.call:
+                    entry.add(at[ins.target])
+                else:
+                    sources[at[ins.target]].append(k)
+        entering = [None] * len(code)
+        leaving = [None] * len(code)
+        for _ in range(50):
+            changed = False
+            for k, ins in enumerate(code):
+                if k in entry:
+                    state = State.fresh(("entry", k))
+                else:
+                    through = k > 0 and code[k - 1].falls and leaving[k - 1] is not None
+                    state = leaving[k - 1] if through else None
+                    for s in sources[k]:
+                        state = meet(state, leaving[s], k)
+                    # Not reached by falling through from code a path
+                    # reaches, nor by jumps from before it alone: code that a
+                    # function's caller or a jump table's entry reaches from
+                    # anything, or padding.
+                    if not through and (not sources[k] or max(sources[k]) >= k) and not ins.padding:
+                        state = meet(state, State.fresh(("entry", k)), k)
+                entering[k] = state
+                if state is None:
+                    continue
+                after = self.step(program, k, ins, state)
+                if after != leaving[k]:
+                    leaving[k] = after
+                    changed = True
+            if not changed:
+                break
+        else:
+            raise RuntimeError("no fixed point in 50 passes")
+        verdicts, checks = [], 0
+        for k, ins in enumerate(code):
+            state = entering[k] or State.fresh(("entry", k))
+            if ins.id == INS.X86_INS_RET:
+                # A return to what this code pushed is a jmp through it.
+                popped = state.pop()[1]
+                if popped is not None and popped.kind is not Kind.CONSTANT:
+                    verdicts.append(Verdict(ins, popped.kind.verdict))
+            elif ins.through:
+                if self.is_check(ins, state):
+                    checks += 1
+                else:
+                    verdicts.append(Verdict(ins, self.transfer(ins, state)))
+        return verdicts, checks
+
+
+GUARD_CF = 0x4000
+EXECUTE = 0x20000000
+WRITE = 0x80000000
+HIGHLOW = 3
+
+
+def image(path):
+    """The DLL's layout, and its code as a program: every executable section's
+    bytes, with what its base relocations name."""
+    pe = pefile.PE(path, fast_load=True)
+    pe.parse_data_directories(
+        directories=[
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG"],
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"],
+        ]
+    )
+    header = pe.OPTIONAL_HEADER
+    base = header.ImageBase
+    iat = header.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IAT"]]
+    guarded = bool(header.DllCharacteristics & GUARD_CF)
+    check = pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct.GuardCFCheckFunctionPointer if guarded else 0
+    sections = pe.sections
+    read_only = tuple(
+        (base + s.VirtualAddress, base + s.VirtualAddress + s.Misc_VirtualSize)
+        for s in sections
+        if not s.Characteristics & WRITE
+    )
+    code = [s for s in sections if s.Characteristics & EXECUTE]
+    # One program: the executable sections lie one after another.
+    if not code:
+        raise SystemExit(f"checked_calls.py: {path}: no executable section")
+    start = code[0].VirtualAddress
+    end = max(s.VirtualAddress + min(s.Misc_VirtualSize, s.SizeOfRawData) for s in code)
+    data = pe.get_memory_mapped_image()[start:end]
+    entries, words, relocations = set(), {}, 0
+    for block in getattr(pe, "DIRECTORY_ENTRY_BASERELOC", ()):
+        for entry in block.entries:
+            if entry.type != HIGHLOW:
+                continue
+            relocations += 1
+            site = [s for s in sections if s.VirtualAddress <= entry.rva and entry.rva + 4 <= s.VirtualAddress + s.SizeOfRawData]
+            if not site:
+                continue
+            site = site[-1]
+            word = pe.get_dword_at_rva(entry.rva)
+            # A pointer in read-only data, which nothing but the loader writes.
+            if not site.Characteristics & (EXECUTE | WRITE):
+                words[base + entry.rva] = word
+            if any(s.VirtualAddress <= word - base < s.VirtualAddress + s.Misc_VirtualSize for s in code):
+                entries.add(word)
+    if not relocations:
+        raise SystemExit(f"checked_calls.py: no base relocation read from {path}")
+    layout = Layout(
+        check=check,
+        iat=(base + iat.VirtualAddress, base + iat.VirtualAddress + iat.Size),
+        read_only=read_only,
+        image=(base, base + header.SizeOfImage),
+    )
+    return pe, layout, Program(data, base + start, frozenset(entries), words)
+
+
+def main(argv):
+    listing = argv[1:2] == ["--list"]
+    if listing:
+        argv = argv[1:]
+    if len(argv) != 2:
+        raise SystemExit("usage: checked_calls.py [--list] DLL")
+    path = argv[1]
+    pe, layout, program = image(path)
+    verdicts, checks = Judge(layout).judge(program)
+    guarded = layout.check != 0
+    name = f"checked_calls.py: {path}"
+    if listing:
+        for v in verdicts:
+            print(f"{v.instruction.address:x}\t{v.kind.value}\t{text(program.code, program.address, v.instruction)}")
+    refused = {Kind.WRITABLE} | ({Kind.UNKNOWN} if guarded else set())
+    bad = [v for v in verdicts if v.kind in refused]
+    counts = {}
+    for v in verdicts:
+        counts[v.kind.value] = counts.get(v.kind.value, 0) + 1
+    summary = ", ".join(f"{n} {kind}" for kind, n in sorted(counts.items()))
+    status = 0
+    if bad:
+        print(f"{name}: refused:", file=sys.stderr)
+        for v in bad:
+            instruction = text(program.code, program.address, v.instruction)
+            print(f"  0x{v.instruction.address:x}: {instruction} ({v.kind.value})", file=sys.stderr)
+        status = 1
+    if guarded:
+        if checks == 0:
+            print(f"{name}: no call of the check pointer at all", file=sys.stderr)
+            status = 1
+        # The pointer's own check, where no loader writes one: a bare return
+        # (one byte, no prefix, no immediate), which keeps every register.
+        base = pe.OPTIONAL_HEADER.ImageBase
+        own = pe.get_dword_at_rva(layout.check - base)
+        first = next(decoder().disasm(pe.get_data(own - base, 16), own), None)
+        if first is None or first.id != INS.X86_INS_RET or first.size != 1:
+            shown = f"{first.mnemonic} {first.op_str}".strip() if first else "nothing"
+            print(f"{name}: the check pointer's own check at 0x{own:x} is not a bare return: {shown}", file=sys.stderr)
+            status = 1
+        start, end = layout.iat
+        if not any(low <= start and end <= high for low, high in layout.read_only):
+            print(f"{name}: the import table lies in a writable section", file=sys.stderr)
+            status = 1
+        summary += f"; {checks} checks"
+    print(f"{name}: {summary}")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
