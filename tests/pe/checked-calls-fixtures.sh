@@ -1,22 +1,26 @@
 #!/bin/bash
 # The call judge against small DLLs each compiler builds now:
-#   checked-calls-fixtures.sh LLVM-READOBJ LLVM-OBJDUMP G++ CLANG++ LLD FOLDER
+#   checked-calls-fixtures.sh PYTHON G++ CLANG++ LLD FOLDER
 # A late binding (checked-calls-late.cpp) and a call through a pointer defined
 # in another file (checked-calls-extern.cpp), as g++ -O2 and clang -O2 write
 # them, must be refused for their writable slot; code that falls into a function only
 # a pointer names (checked-calls-pointer.s) must leave that function nothing
-# known, which the base relocation of the pointer tells.
+# known, which the base relocation of the pointer tells. And a DLL that clang
+# builds with Control Flow Guard and the release DLL's load config
+# (checked-calls-guarded.cpp) passes, and is refused for the one call the
+# check never saw when a function that opts out of the check is added.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-readobj=$1 objdump=$2 gxx=$3 clangxx=$4 lld=$5 folder=$6
+python=$1 gxx=$2 clangxx=$3 lld=$4 folder=$5
 mkdir -p "$folder"
 # Outputs named from inside the folder: LLVM loses a '%' in an output's path.
 cd "$folder"
 folder=.
 flags=(-O2 -Wall -Wextra -Werror -shared -nostdlib -nostartfiles -Wl,-e,_DllMain@12)
+clang=("$clangxx" --target=i686-w64-mingw32 -fuse-ld=lld --ld-path="$lld")
 for compiler in gcc clang; do
     cxx=("$gxx") link=()
-    [ $compiler = clang ] && cxx=("$clangxx" --target=i686-w64-mingw32) link=(-fuse-ld=lld --ld-path="$lld")
+    [ $compiler = clang ] && cxx=("${clang[@]:0:2}") link=("${clang[@]:2}")
     "${cxx[@]}" "${link[@]}" "${flags[@]}" "$here/checked-calls-late.cpp" -lkernel32 -o "$folder/late-$compiler.dll"
     # The pointer's definition, in a file of its own.
     "${cxx[@]}" -O2 -x c++ -c -o "$folder/hook-$compiler.o" - <<<'int (*hook)(int);'
@@ -24,8 +28,14 @@ for compiler in gcc clang; do
         -o "$folder/extern-$compiler.dll"
 done
 "$gxx" "${flags[@]}" "$here/checked-calls-pointer.s" -lkernel32 -o "$folder/pointer.dll"
+for variant in checked unchecked; do
+    defines=()
+    [ $variant = unchecked ] && defines=(-DUNCHECKED)
+    "${clang[@]}" "${flags[@]}" -mguard=cf "${defines[@]}" "$here/checked-calls-guarded.cpp" \
+        "$here/../../framework/win32/LoadConfig.cpp" -lkernel32 -o "$folder/guarded-$variant.dll"
+done
 
-judged() { bash "$here/checked-calls.sh" "$readobj" "$objdump" "$folder/$1" 2>&1; }
+judged() { "$python" -B "$here/checked_calls.py" "$folder/$1" 2>&1; }
 status=0
 for dll in {late,extern}-{gcc,clang}.dll; do
     if out=$(judged "$dll"); then
@@ -46,5 +56,20 @@ if [[ $out == *": 1 unchecked" ]]; then
 else
     echo "FAIL  a function a pointer names: $out"
     status=1
+fi
+if out=$(judged guarded-checked.dll) && [[ $out == *"; 1 checks" ]]; then
+    echo "ok    guarded-checked.dll passed, its call checked"
+else
+    echo "FAIL  guarded-checked.dll: $out"
+    status=1
+fi
+if out=$(judged guarded-unchecked.dll); then
+    echo "FAIL  guarded-unchecked.dll passed: $out"
+    status=1
+elif [ "$(grep -c ' (unchecked)$' <<<"$out")" -ne 1 ] || ! [[ $out == *", 1 unchecked; 1 checks" ]]; then
+    echo "FAIL  guarded-unchecked.dll refused, but not for its one unchecked call: $out"
+    status=1
+else
+    echo "ok    guarded-unchecked.dll refused for the call the check never saw"
 fi
 exit $status

@@ -20,8 +20,9 @@ and refused:
   unchecked        through a register, or memory a register points to, that
                    holds no such value on every path to it; a 16-bit target
                    or a far one, whatever it is read from
-A segment of the flat model (CS, DS, ES, SS) changes no address, a 16-bit
-address wraps at 64 KiB, and no prefix but the operand size changes a target.
+A segment of the flat model (CS, DS, ES, SS) changes no address; a 16-bit
+address (addr16) holds no 32-bit register's value; no prefix but the operand
+size changes a target.
 
 A DLL with Control Flow Guard (GUARD_CF) may hold no refused form at all, its
 import table must lie in a read-only section, and the check its pointer holds
@@ -210,7 +211,6 @@ class Operand(NamedTuple):
     base: int = x86.X86_REG_INVALID
     index: int = x86.X86_REG_INVALID
     disp: int = 0
-    short: bool = False  # a 16-bit address
 
 
 GROUP = x86
@@ -259,19 +259,18 @@ class Instruction:
     cmov: bool
 
 
-def operand(op, short):
+def operand(op):
     if op.type == x86.X86_OP_REG:
         return Operand(op.type, op.size, reg=op.reg)
     if op.type == x86.X86_OP_IMM:
         return Operand(op.type, op.size, imm=op.imm & 0xFFFFFFFF)
     m = op.mem
     index = x86.X86_REG_INVALID if m.index in NO_REGISTER else m.index
-    return Operand(op.type, op.size, segment=m.segment, base=m.base, index=index, disp=m.disp, short=short)
+    return Operand(op.type, op.size, segment=m.segment, base=m.base, index=index, disp=m.disp)
 
 
 def record(insn):
-    short = insn.prefix[3] == 0x67
-    operands = tuple(operand(op, short) for op in insn.operands)
+    operands = tuple(operand(op) for op in insn.operands)
     call = insn.group(capstone.CS_GRP_CALL)
     transfer = call or insn.id in JUMPS
     direct = operands and operands[0].type == x86.X86_OP_IMM
@@ -399,7 +398,7 @@ class Judge:
                 disp += held.address
             else:
                 indexed = True
-        address = disp & (0xFFFF if op.short else 0xFFFFFFFF)
+        address = disp & 0xFFFFFFFF
         if not indexed:
             return address, self.place(address)
         start, end = self.layout.image
