@@ -8,7 +8,9 @@
 # known, which the base relocation of the pointer tells. And a DLL that clang
 # builds with Control Flow Guard and the release DLL's load config
 # (checked-calls-guarded.cpp) passes, and is refused for the one call the
-# check never saw when a function that opts out of the check is added.
+# check never saw when a function that opts out of the check is added, or
+# when its pointer's own check is not a bare return, or its import table lies
+# in a writable section.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 python=$1 gxx=$2 clangxx=$3 lld=$4 folder=$5
@@ -34,6 +36,22 @@ for variant in checked unchecked; do
     "${clang[@]}" "${flags[@]}" -mguard=cf "${defines[@]}" "$here/checked-calls-guarded.cpp" \
         "$here/../../framework/win32/LoadConfig.cpp" -lkernel32 -o "$folder/guarded-$variant.dll"
 done
+# The same DLL with its pointer's own check no longer a bare return (a nop
+# before it, which a check that keeps every register need not be), and with
+# the section that holds its import table made writable.
+"$python" -B - "$folder/guarded-checked.dll" "$folder/guarded-own.dll" "$folder/guarded-iat.dll" <<'PYTHON'
+import sys
+import pefile
+pe = pefile.PE(sys.argv[1])
+base = pe.OPTIONAL_HEADER.ImageBase
+own = pe.get_dword_at_rva(pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct.GuardCFCheckFunctionPointer - base)
+pe.set_bytes_at_rva(own - base, b"\x90")
+pe.write(sys.argv[2])
+pe = pefile.PE(sys.argv[1])
+iat = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IAT"]]
+pe.get_section_by_rva(iat.VirtualAddress).Characteristics |= pefile.SECTION_CHARACTERISTICS["IMAGE_SCN_MEM_WRITE"]
+pe.write(sys.argv[3])
+PYTHON
 
 judged() { "$python" -B "$here/checked_calls.py" "$folder/$1" 2>&1; }
 status=0
@@ -71,5 +89,17 @@ elif [ "$(grep -c ' (unchecked)$' <<<"$out")" -ne 1 ] || ! [[ $out == *", 1 unch
     status=1
 else
     echo "ok    guarded-unchecked.dll refused for the call the check never saw"
+fi
+if out=$(judged guarded-own.dll) || [[ $out != *"own check at 0x"*" is not a bare return: nop"* ]]; then
+    echo "FAIL  guarded-own.dll, its pointer's own check a nop: $out"
+    status=1
+else
+    echo "ok    guarded-own.dll refused for its pointer's own check"
+fi
+if out=$(judged guarded-iat.dll) || [[ $out != *"the import table lies in a writable section"* ]]; then
+    echo "FAIL  guarded-iat.dll, its import table writable: $out"
+    status=1
+else
+    echo "ok    guarded-iat.dll refused for its writable import table"
 fi
 exit $status
