@@ -15,7 +15,7 @@ extern "C" __declspec(dllexport) int checkedCall(Callback callback, int value) {
 
 #ifdef UNCHECKED
 extern "C" __declspec(dllexport) __declspec(guard(nocf)) int uncheckedCall(Callback callback,
-                                                                          int value) {
+                                                                           int value) {
     return callback(value);
 }
 #endif
