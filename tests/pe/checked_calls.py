@@ -179,26 +179,26 @@ def meet(a, b, k):
     if b is None:
         return a
     registers = tuple(
-        meet_value(x, y, ("meet", k, name)) for x, y, name in zip(a.registers, b.registers, REGISTERS)
+        meet_value(x, y, ("meet", k, name))
+        for x, y, name in zip(a.registers, b.registers, REGISTERS)
     )
     if a.pushes == b.pushes:
         return State(registers, a.pushes)
     if len(a.pushes) == len(b.pushes):
         pushes = tuple(
-            meet_value(x, y, ("meet", k, depth)) for depth, (x, y) in enumerate(zip(a.pushes, b.pushes))
+            meet_value(x, y, ("meet", k, depth))
+            for depth, (x, y) in enumerate(zip(a.pushes, b.pushes))
         )
         return State(registers, pushes)
     # Pushes of different depths: each entry, counted from the top, unknown,
     # or writable where either path's was.
     depth = max(len(a.pushes), len(b.pushes))
 
-    def writable(pushes, j):
-        return j < len(pushes) and pushes[-1 - j].kind is Kind.WRITABLE
+    def kind(j):
+        writable = any(j < len(p) and p[-1 - j].kind is Kind.WRITABLE for p in (a.pushes, b.pushes))
+        return Kind.WRITABLE if writable else Kind.UNKNOWN
 
-    pushes = tuple(
-        made(("meet", k, j), Kind.WRITABLE if writable(a.pushes, j) or writable(b.pushes, j) else Kind.UNKNOWN)
-        for j in reversed(range(depth))
-    )
+    pushes = tuple(made(("meet", k, j), kind(j)) for j in reversed(range(depth)))
     return State(registers, pushes)
 
 
@@ -213,34 +213,25 @@ class Operand(NamedTuple):
     disp: int = 0
 
 
-GROUP = x86
-INS = x86
-CALL = INS.X86_INS_CALL
-FAR = {INS.X86_INS_LCALL, INS.X86_INS_LJMP}
-JUMPS = {INS.X86_INS_JMP, INS.X86_INS_LJMP}
-LOOPS = {INS.X86_INS_LOOP, INS.X86_INS_LOOPE, INS.X86_INS_LOOPNE, INS.X86_INS_JCXZ, INS.X86_INS_JECXZ}
+def ids(*names):
+    return {getattr(x86, "X86_INS_" + name) for name in names}
+
+
+JUMPS = ids("JMP", "LJMP")
+LOOPS = ids("LOOP", "LOOPE", "LOOPNE", "JCXZ", "JECXZ")
 # No path goes on past these to the next instruction.
-ENDS = JUMPS | {INS.X86_INS_RET, INS.X86_INS_RETF, INS.X86_INS_IRET, INS.X86_INS_IRETD, INS.X86_INS_UD2, INS.X86_INS_INT3}
-ALL = tuple(range(len(REGISTERS)))
+ENDS = JUMPS | ids("RET", "RETF", "IRET", "IRETD", "UD2", "INT3")
+PUSHES = ids("PUSHAL", "PUSHAW", "PUSHF", "PUSHFD")
+EXCHANGES = ids("XCHG", "XADD", "CMPXCHG")
+RET, PUSH, POP, MOV, LEA = x86.X86_INS_RET, x86.X86_INS_PUSH, x86.X86_INS_POP, x86.X86_INS_MOV, x86.X86_INS_LEA
+XCHG, CMPXCHG = x86.X86_INS_XCHG, x86.X86_INS_CMPXCHG
 # Registers these write without naming them, which Capstone 4.0.2's tables
-# leave out; a system call or interrupt handler may change any.
+# leave out; an interrupt or a system call may change any.
 UNLISTED = {
-    INS.X86_INS_CMPXCHG: (EAX,),
-    INS.X86_INS_ENTER: (REGISTERS.index("ebp"),),
-    INS.X86_INS_XLATB: (EAX,),
-    INS.X86_INS_AAA: (EAX,),
-    INS.X86_INS_AAS: (EAX,),
-    INS.X86_INS_DAA: (EAX,),
-    INS.X86_INS_DAS: (EAX,),
-    INS.X86_INS_AAM: (EAX,),
-    INS.X86_INS_AAD: (EAX,),
-    INS.X86_INS_INT: ALL,
-    INS.X86_INS_INTO: ALL,
-    INS.X86_INS_INT1: ALL,
-    INS.X86_INS_SYSENTER: ALL,
-    INS.X86_INS_SYSCALL: ALL,
+    **{i: ("eax",) for i in ids("CMPXCHG", "XLATB", "AAA", "AAS", "DAA", "DAS", "AAM", "AAD")},
+    x86.X86_INS_ENTER: ("ebp", "esp"),
+    **{i: REGISTERS for i in ids("INT", "INTO", "INT1", "SYSENTER", "SYSCALL")},
 }
-MOVES_STACK = {INS.X86_INS_ENTER, INS.X86_INS_LCALL}
 
 
 @dataclass
@@ -251,8 +242,9 @@ class Instruction:
     operands: tuple
     call: bool
     through: bool  # a call or jmp through memory or a register
+    far: bool  # through a pointer with a segment (FF /3, FF /5)
     target: Optional[int]  # a direct call's or jump's
-    writes: frozenset  # the registers of REGISTERS it writes
+    writes: frozenset  # the indices in REGISTERS of those it writes
     writes_stack: bool  # ESP
     falls: bool
     padding: bool
@@ -269,44 +261,49 @@ def operand(op):
     return Operand(op.type, op.size, segment=m.segment, base=m.base, index=index, disp=m.disp)
 
 
+def changes_nothing(insn, operands):
+    """The fillers compilers and linkers put between functions and before
+    loops: int3, a nop, or an exchange or lea of a register with itself."""
+    if insn.id in ids("INT3", "NOP"):
+        return True
+    if insn.id not in (LEA, XCHG) or len(operands) != 2 or operands[0].type != x86.X86_OP_REG:
+        return False
+    to, source = operands
+    if source.type == x86.X86_OP_REG:
+        return source.reg == to.reg
+    return (
+        insn.id == LEA
+        and to.reg in WHOLE
+        and WHOLE.get(source.base) == WHOLE[to.reg]
+        and source.index == x86.X86_REG_INVALID
+        and source.disp == 0
+    )
+
+
 def record(insn):
     operands = tuple(operand(op) for op in insn.operands)
-    call = insn.group(capstone.CS_GRP_CALL)
-    transfer = call or insn.id in JUMPS
-    direct = operands and operands[0].type == x86.X86_OP_IMM
+    call = bool(insn.group(capstone.CS_GRP_CALL))
+    direct = bool(operands) and operands[0].type == x86.X86_OP_IMM
     branch = call or insn.group(capstone.CS_GRP_JUMP) or insn.id in LOOPS
     written = set(insn.regs_access()[1])
-    writes = {WHOLE[r] for r in written if r in WHOLE} | set(UNLISTED.get(insn.id, ()))
-    # The fillers compilers and linkers put between functions and before
-    # loops: an instruction that changes nothing.
-    padding = insn.id in (INS.X86_INS_INT3, INS.X86_INS_NOP) or (
-        insn.id in (INS.X86_INS_LEA, INS.X86_INS_XCHG)
-        and len(operands) == 2
-        and operands[0].type == x86.X86_OP_REG
-        and operands[0].reg in WHOLE
-        and (
-            operands[1].type == x86.X86_OP_REG
-            and operands[1].reg == operands[0].reg
-            or operands[1].type == x86.X86_OP_MEM
-            and insn.id == INS.X86_INS_LEA
-            and WHOLE.get(operands[1].base) == WHOLE[operands[0].reg]
-            and operands[1].index == x86.X86_REG_INVALID
-            and operands[1].disp == 0
-        )
-    )
+    unlisted = UNLISTED.get(insn.id, ())
+    writes = {WHOLE[r] for r in written if r in WHOLE} | {REGISTERS.index(r) for r in unlisted if r != "esp"}
     return Instruction(
         address=insn.address,
         size=insn.size,
         id=insn.id,
         operands=operands,
-        call=bool(call),
-        through=bool(transfer and operands and not direct),
+        call=call,
+        through=(call or insn.id in JUMPS) and bool(operands) and not direct,
+        # Capstone 4 names these lcall and ljmp, 5 call and jmp: the opcode
+        # tells them apart.
+        far=insn.opcode[0] == 0xFF and (insn.modrm >> 3) & 7 in (3, 5),
         target=operands[0].imm if branch and len(operands) == 1 and direct else None,
         writes=frozenset(writes),
-        writes_stack=bool(written & STACK_POINTER) or insn.id in MOVES_STACK,
+        writes_stack=bool(written & STACK_POINTER) or "esp" in unlisted,
         falls=insn.id not in ENDS,
-        padding=bool(padding),
-        cmov=insn.group(x86.X86_GRP_CMOV),
+        padding=changes_nothing(insn, operands),
+        cmov=bool(insn.group(x86.X86_GRP_CMOV)),
     )
 
 
@@ -328,15 +325,16 @@ def decode(code, address):
         for insn in cs.disasm(code[offset:], address + offset):
             instructions.append(record(insn))
             offset += insn.size
-        else:
-            offset += 1 if offset < len(code) else 0
+        if offset < len(code):
+            offset += 1
     return instructions
 
 
 def text(code, base, instruction):
-    """An instruction as llvm-objdump writes it (AT&T)."""
+    """An instruction in AT&T syntax, as llvm-objdump writes it."""
     at = instruction.address - base
-    insn = next(decoder(capstone.CS_OPT_SYNTAX_ATT).disasm(code[at : at + instruction.size], instruction.address))
+    att = decoder(capstone.CS_OPT_SYNTAX_ATT)
+    insn = next(att.disasm(code[at : at + instruction.size], instruction.address))
     return (insn.mnemonic + " " + insn.op_str).strip()
 
 
@@ -410,7 +408,7 @@ class Judge:
         op = ins.operands[0]
         return (
             self.layout.check != 0
-            and ins.id not in FAR
+            and not ins.far
             and op.type == x86.X86_OP_MEM
             and self.read(op, state)[0] == self.layout.check
         )
@@ -418,7 +416,7 @@ class Judge:
     def transfer(self, ins, state):
         """The verdict of a call or jmp through memory or a register."""
         op = ins.operands[0]
-        if ins.id in FAR:
+        if ins.far:
             kind = self.read(op, state)[1] if op.type == x86.X86_OP_MEM else Kind.UNKNOWN
             return Kind.WRITABLE if kind is Kind.WRITABLE else Kind.UNKNOWN
         if op.size != 4:
@@ -431,7 +429,7 @@ class Judge:
         """What a register takes from memory: a pointer read from read-only data
         is known by the address it holds."""
         address, kind = self.read(op, state)
-        if kind is Kind.READ_ONLY and address is not None and address != self.layout.check and address in program.words:
+        if kind is Kind.READ_ONLY and address in program.words and address != self.layout.check:
             return constant(program.words[address], Kind.READ_ONLY)
         return made((k, REGISTERS[i]), kind)
 
@@ -453,11 +451,11 @@ class Judge:
             return state.called(k) if ins.call else state
         if ins.call:
             return state.called(k)
-        if ins.id == INS.X86_INS_PUSH:
+        if ins.id == PUSH:
             return state.push(self.pushed(k, ops[0], state))
-        if ins.id in (INS.X86_INS_PUSHAL, INS.X86_INS_PUSHAW, INS.X86_INS_PUSHF, INS.X86_INS_PUSHFD):
+        if ins.id in PUSHES:
             return state.push(made((k, "push")))
-        if ins.id == INS.X86_INS_POP:
+        if ins.id == POP:
             state, popped = state.pop()
             op = ops[0]
             if op.type != x86.X86_OP_REG:
@@ -470,23 +468,23 @@ class Judge:
         wide = [op.type == x86.X86_OP_REG and op.reg in WIDE for op in ops]
         # Exchanges that read memory or another register: what each register
         # takes is known as a load or a copy is.
-        if ins.id in (INS.X86_INS_XCHG, INS.X86_INS_XADD, INS.X86_INS_CMPXCHG) and len(ops) == 2:
+        if ins.id in EXCHANGES and len(ops) == 2:
             first, second = ops
-            if ins.id == INS.X86_INS_XCHG and wide[0] and second.type == x86.X86_OP_MEM:
+            if ins.id == XCHG and wide[0] and second.type == x86.X86_OP_MEM:
                 first, second, wide = second, first, wide[::-1]
             if wide == [True, True]:
                 to, source = WIDE[first.reg], WIDE[second.reg]
                 held = state.registers[to]
-                if ins.id == INS.X86_INS_XCHG:
+                if ins.id == XCHG:
                     return state.put(to, state.registers[source]).put(source, held)
                 state = state.unknown(k, to)
-                return state.unknown(k, EAX) if ins.id == INS.X86_INS_CMPXCHG else state.put(source, held)
+                return state.unknown(k, EAX) if ins.id == CMPXCHG else state.put(source, held)
             if wide[1] and first.type == x86.X86_OP_MEM:
-                to = EAX if ins.id == INS.X86_INS_CMPXCHG else WIDE[second.reg]
+                to = EAX if ins.id == CMPXCHG else WIDE[second.reg]
                 return state.put(to, self.load(program, k, to, first, state))
         if ins.writes_stack:
             state = state.forget_pushes()
-        if ins.id == INS.X86_INS_MOV and wide[0]:
+        if ins.id == MOV and wide[0]:
             to, source = WIDE[ops[0].reg], ops[1]
             # A copy carries what the register held; a load is known by where
             # it reads from; an address put in a register, by its value.
@@ -497,7 +495,7 @@ class Judge:
             if source.type == x86.X86_OP_IMM:
                 return state.put(to, constant(source.imm))
         if (
-            ins.id == INS.X86_INS_LEA
+            ins.id == LEA
             and wide[0]
             and ops[1].base == x86.X86_REG_INVALID
             and ops[1].index == x86.X86_REG_INVALID
@@ -561,7 +559,7 @@ class Judge:
         verdicts, checks = [], 0
         for k, ins in enumerate(code):
             state = entering[k] or State.fresh(("entry", k))
-            if ins.id == INS.X86_INS_RET:
+            if ins.id == RET:
                 # A return to what this code pushed is a jmp through it.
                 popped = state.pop()[1]
                 if popped is not None and popped.kind is not Kind.CONSTANT:
@@ -614,7 +612,11 @@ def image(path):
             if entry.type != HIGHLOW:
                 continue
             relocations += 1
-            site = [s for s in sections if s.VirtualAddress <= entry.rva and entry.rva + 4 <= s.VirtualAddress + s.SizeOfRawData]
+            site = [
+                s
+                for s in sections
+                if s.VirtualAddress <= entry.rva and entry.rva + 4 <= s.VirtualAddress + s.SizeOfRawData
+            ]
             if not site:
                 continue
             site = site[-1]
@@ -622,7 +624,8 @@ def image(path):
             # A pointer in read-only data, which nothing but the loader writes.
             if not site.Characteristics & (EXECUTE | WRITE):
                 words[base + entry.rva] = word
-            if any(s.VirtualAddress <= word - base < s.VirtualAddress + s.Misc_VirtualSize for s in code):
+            rva = word - base
+            if any(s.VirtualAddress <= rva < s.VirtualAddress + s.Misc_VirtualSize for s in code):
                 entries.add(word)
     if not relocations:
         raise SystemExit(f"checked_calls.py: no base relocation read from {path}")
@@ -648,7 +651,8 @@ def main(argv):
     name = f"checked_calls.py: {path}"
     if listing:
         for v in verdicts:
-            print(f"{v.instruction.address:x}\t{v.kind.value}\t{text(program.code, program.address, v.instruction)}")
+            instruction = text(program.code, program.address, v.instruction)
+            print(f"{v.instruction.address:x}\t{v.kind.value}\t{instruction}")
     refused = {Kind.WRITABLE} | ({Kind.UNKNOWN} if guarded else set())
     bad = [v for v in verdicts if v.kind in refused]
     counts = {}
@@ -671,9 +675,10 @@ def main(argv):
         base = pe.OPTIONAL_HEADER.ImageBase
         own = pe.get_dword_at_rva(layout.check - base)
         first = next(decoder().disasm(pe.get_data(own - base, 16), own), None)
-        if first is None or first.id != INS.X86_INS_RET or first.size != 1:
+        if first is None or first.id != RET or first.size != 1:
             shown = f"{first.mnemonic} {first.op_str}".strip() if first else "nothing"
-            print(f"{name}: the check pointer's own check at 0x{own:x} is not a bare return: {shown}", file=sys.stderr)
+            print(f"{name}: the check pointer's own check at 0x{own:x} is not a bare return: {shown}",
+                  file=sys.stderr)
             status = 1
         start, end = layout.iat
         if not any(low <= start and end <= high for low, high in layout.read_only):

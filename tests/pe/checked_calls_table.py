@@ -25,7 +25,8 @@ TRANSFER = re.compile(r"(^|\s)l?(call|jmp)[lw]?\s+\*")
 
 
 def ranges(text):
-    return tuple(tuple(int(x, 16) for x in part.split()) for part in text.split(";") if part.strip())
+    parts = [part.split() for part in text.split(";") if part.strip()]
+    return tuple(tuple(int(x, 16) for x in part) for part in parts)
 
 
 def read(path):
@@ -36,7 +37,8 @@ def read(path):
         if line.startswith("#") or not line.strip():
             continue
         if line.startswith("== "):
-            cases.append({"header": line[3:], "lines": [], "entries": [], "words": {}, "transfers": 0})
+            case = {"header": line[3:], "lines": [], "entries": [], "words": {}, "transfers": 0}
+            cases.append(case)
         elif not cases and line.startswith("@"):
             key, _, value = line[1:].partition(" ")
             layout[key] = value
@@ -72,19 +74,21 @@ def assemble(cases, mc, objcopy, folder):
             source += [f".long {label} - .Lcase{n}" for label in case["entries"]]
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "cases.s").write_text("\n".join(source) + "\n")
-    subprocess.run([mc, "-triple=i686", "-filetype=obj", "-o", folder / "cases.o", folder / "cases.s"], check=True)
+    objects = folder / "cases.o"
+    subprocess.run([mc, "-triple=i686", "-filetype=obj", "-o", objects, folder / "cases.s"], check=True)
     dumps = []
     for n, case in enumerate(cases):
         dumps.append(f"--dump-section=.case{n}={folder / f'case{n}.bin'}")
         if case["entries"]:
             dumps.append(f"--dump-section=.entries{n}={folder / f'entries{n}.bin'}")
-    subprocess.run([objcopy, *dumps, folder / "cases.o", folder / "dumped.o"], check=True)
+    subprocess.run([objcopy, *dumps, objects, folder / "dumped.o"], check=True)
     for n, case in enumerate(cases):
         code = (folder / f"case{n}.bin").read_bytes()
         entries = set()
         if case["entries"]:
             raw = (folder / f"entries{n}.bin").read_bytes()
-            entries = {ORIGIN + int.from_bytes(raw[i : i + 4], "little") for i in range(0, len(raw), 4)}
+            offsets = (int.from_bytes(raw[i : i + 4], "little") for i in range(0, len(raw), 4))
+            entries = {ORIGIN + offset for offset in offsets}
         yield code, entries
 
 
@@ -98,7 +102,7 @@ def main(argv):
         name = case["header"]
         want = VERDICTS.get(name.split(":")[0])
         verdicts, checks = judge.judge(Program(code, ORIGIN, frozenset(entries), case["words"]))
-        wrong = [f"0x{v.instruction.address:x} is {v.kind.value}" for v in verdicts if v.kind is not want]
+        wrong = [f"0x{v.instruction.address:x} is {v.kind.value}" for v in verdicts if v.kind != want]
         transfers = checks + sum(v.instruction.through for v in verdicts)
         if want is None:
             problem = "no verdict named"
@@ -107,7 +111,8 @@ def main(argv):
         elif wrong:
             problem = ", ".join(wrong)
         elif transfers != case["transfers"]:
-            problem = f"{transfers} of {case['transfers']} calls and jmps judged ({len(decode(code, ORIGIN))} instructions read)"
+            decoded = len(decode(code, ORIGIN))
+            problem = f"{transfers} of {case['transfers']} calls and jmps judged ({decoded} instructions read)"
         else:
             print(f"ok    {name}")
             continue
