@@ -237,7 +237,7 @@ UNLISTED = {
 @dataclass
 class Instruction:
     address: int
-    size: int
+    bytes: bytes
     id: int
     operands: tuple
     call: bool
@@ -290,7 +290,7 @@ def record(insn):
     writes = {WHOLE[r] for r in written if r in WHOLE} | {REGISTERS.index(r) for r in unlisted if r != "esp"}
     return Instruction(
         address=insn.address,
-        size=insn.size,
+        bytes=bytes(insn.bytes),
         id=insn.id,
         operands=operands,
         call=call,
@@ -330,11 +330,10 @@ def decode(code, address):
     return instructions
 
 
-def text(code, base, instruction):
+def text(instruction):
     """An instruction in AT&T syntax, as llvm-objdump writes it."""
-    at = instruction.address - base
     att = decoder(capstone.CS_OPT_SYNTAX_ATT)
-    insn = next(att.disasm(code[at : at + instruction.size], instruction.address))
+    insn = next(att.disasm(instruction.bytes, instruction.address))
     return (insn.mnemonic + " " + insn.op_str).strip()
 
 
@@ -351,12 +350,12 @@ class Layout:
 
 @dataclass
 class Program:
-    """Code to judge: its bytes at an address, the addresses code reaches from
-    anywhere (those a base relocation names: a function's pointer, a jump
-    table's entry), and the pointers read-only data holds, by address."""
+    """Code to judge: its pieces (an address and the bytes there, one for each
+    executable section), the addresses code reaches from anywhere (those a
+    base relocation names: a function's pointer, a jump table's entry), and
+    the pointers read-only data holds, by address."""
 
-    code: bytes
-    address: int
+    pieces: tuple
     entries: frozenset = frozenset()
     words: dict = None
 
@@ -517,7 +516,10 @@ class Judge:
         function (a call's target), an address of program.entries, and code
         that only a jump back reaches, start from nothing known; padding that
         no path reaches carries nothing."""
-        code = decode(program.code, program.address)
+        code, starts = [], set()
+        for address, piece in program.pieces:
+            starts.add(len(code))
+            code += decode(piece, address)
         at = {ins.address: k for k, ins in enumerate(code)}
         entry = {k for k, ins in enumerate(code) if ins.address in program.entries}
         sources = [[] for _ in code]
@@ -535,7 +537,7 @@ class Judge:
                 if k in entry:
                     state = State.fresh(("entry", k))
                 else:
-                    through = k > 0 and code[k - 1].falls and leaving[k - 1] is not None
+                    through = k not in starts and code[k - 1].falls and leaving[k - 1] is not None
                     state = leaving[k - 1] if through else None
                     for s in sources[k]:
                         state = meet(state, leaving[s], k)
@@ -600,12 +602,13 @@ def image(path):
         if not s.Characteristics & WRITE
     )
     code = [s for s in sections if s.Characteristics & EXECUTE]
-    # One program: the executable sections lie one after another.
     if not code:
         raise SystemExit(f"checked_calls.py: {path}: no executable section")
-    start = code[0].VirtualAddress
-    end = max(s.VirtualAddress + min(s.Misc_VirtualSize, s.SizeOfRawData) for s in code)
-    data = pe.get_memory_mapped_image()[start:end]
+    # What the file holds of each, up to its size in memory.
+    pieces = tuple(
+        (base + s.VirtualAddress, s.get_data(length=min(s.Misc_VirtualSize, s.SizeOfRawData)))
+        for s in code
+    )
     entries, words, relocations = set(), {}, 0
     for block in getattr(pe, "DIRECTORY_ENTRY_BASERELOC", ()):
         for entry in block.entries:
@@ -635,7 +638,7 @@ def image(path):
         read_only=read_only,
         image=(base, base + header.SizeOfImage),
     )
-    return pe, layout, Program(data, base + start, frozenset(entries), words)
+    return pe, layout, Program(pieces, frozenset(entries), words)
 
 
 def main(argv):
@@ -651,7 +654,7 @@ def main(argv):
     name = f"checked_calls.py: {path}"
     if listing:
         for v in verdicts:
-            instruction = text(program.code, program.address, v.instruction)
+            instruction = text(v.instruction)
             print(f"{v.instruction.address:x}\t{v.kind.value}\t{instruction}")
     refused = {Kind.WRITABLE} | ({Kind.UNKNOWN} if guarded else set())
     bad = [v for v in verdicts if v.kind in refused]
@@ -663,7 +666,7 @@ def main(argv):
     if bad:
         print(f"{name}: refused:", file=sys.stderr)
         for v in bad:
-            instruction = text(program.code, program.address, v.instruction)
+            instruction = text(v.instruction)
             print(f"  0x{v.instruction.address:x}: {instruction} ({v.kind.value})", file=sys.stderr)
         status = 1
     if guarded:

@@ -101,7 +101,7 @@ def main(argv):
     for case, (code, entries) in zip(cases, assemble(cases, argv[2], argv[3], Path(argv[4]))):
         name = case["header"]
         want = VERDICTS.get(name.split(":")[0])
-        verdicts, checks = judge.judge(Program(code, ORIGIN, frozenset(entries), case["words"]))
+        verdicts, checks = judge.judge(Program(((ORIGIN, code),), frozenset(entries), case["words"]))
         wrong = [f"0x{v.instruction.address:x} is {v.kind.value}" for v in verdicts if v.kind != want]
         transfers = checks + sum(v.instruction.through for v in verdicts)
         if want is None:
