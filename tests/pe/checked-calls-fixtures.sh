@@ -9,8 +9,8 @@
 # builds with Control Flow Guard and the release DLL's load config
 # (checked-calls-guarded.cpp) passes, and is refused for the one call the
 # check never saw when a function that opts out of the check is added, or
-# when its pointer's own check is not a bare return, or its import table lies
-# in a writable section.
+# when its pointer's own check is not a bare return, its import table lies
+# in a writable section, or it has no load config.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 python=$1 gxx=$2 clangxx=$3 lld=$4 folder=$5
@@ -38,8 +38,9 @@ for variant in checked unchecked; do
 done
 # The same DLL with its pointer's own check no longer a bare return (a nop
 # before it, which a check that keeps every register need not be), and with
-# the section that holds its import table made writable.
-"$python" -B - "$folder/guarded-checked.dll" "$folder/guarded-own.dll" "$folder/guarded-iat.dll" <<'PYTHON'
+# the section that holds its import table made writable, and with no load
+# config, as lld writes GUARD_CF where no run-time supplies one.
+"$python" -B - "$folder"/guarded-{checked,own,iat,unconfigured}.dll <<'PYTHON'
 import sys
 import pefile
 pe = pefile.PE(sys.argv[1])
@@ -51,6 +52,10 @@ pe = pefile.PE(sys.argv[1])
 iat = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IAT"]]
 pe.get_section_by_rva(iat.VirtualAddress).Characteristics |= pefile.SECTION_CHARACTERISTICS["IMAGE_SCN_MEM_WRITE"]
 pe.write(sys.argv[3])
+pe = pefile.PE(sys.argv[1])
+config = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG"]]
+config.VirtualAddress = config.Size = 0
+pe.write(sys.argv[4])
 PYTHON
 
 judged() { "$python" -B "$here/checked_calls.py" "$folder/$1" 2>&1; }
@@ -101,5 +106,11 @@ if out=$(judged guarded-iat.dll) || [[ $out != *"the import table lies in a writ
     status=1
 else
     echo "ok    guarded-iat.dll refused for its writable import table"
+fi
+if out=$(judged guarded-unconfigured.dll) || [[ $out != *"GUARD_CF, but no check pointer in a load config"* ]]; then
+    echo "FAIL  guarded-unconfigured.dll, no load config: $out"
+    status=1
+else
+    echo "ok    guarded-unconfigured.dll refused for its missing load config"
 fi
 exit $status

@@ -387,6 +387,7 @@ class Judge:
             return None, Kind.WRITABLE
         indexed = op.index != x86.X86_REG_INVALID
         disp = op.disp
+        # An offset back from what a register holds is not followed.
         if (indexed or op.base != x86.X86_REG_INVALID) and disp < 0:
             return None, Kind.UNKNOWN
         if op.base != x86.X86_REG_INVALID:
@@ -574,15 +575,16 @@ class Judge:
         return verdicts, checks
 
 
-GUARD_CF = 0x4000
-EXECUTE = 0x20000000
-WRITE = 0x80000000
-HIGHLOW = 3
+GUARD_CF = pefile.DLL_CHARACTERISTICS["IMAGE_DLLCHARACTERISTICS_GUARD_CF"]
+EXECUTE = pefile.SECTION_CHARACTERISTICS["IMAGE_SCN_MEM_EXECUTE"]
+WRITE = pefile.SECTION_CHARACTERISTICS["IMAGE_SCN_MEM_WRITE"]
+HIGHLOW = pefile.RELOCATION_TYPE["IMAGE_REL_BASED_HIGHLOW"]
 
 
 def image(path):
     """The DLL's layout, and its code as a program: every executable section's
-    bytes, with what its base relocations name."""
+    bytes, with what its base relocations name; and whether it has Control
+    Flow Guard."""
     pe = pefile.PE(path, fast_load=True)
     pe.parse_data_directories(
         directories=[
@@ -594,7 +596,8 @@ def image(path):
     base = header.ImageBase
     iat = header.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IAT"]]
     guarded = bool(header.DllCharacteristics & GUARD_CF)
-    check = pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct.GuardCFCheckFunctionPointer if guarded else 0
+    config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
+    check = config.struct.GuardCFCheckFunctionPointer if guarded and config else 0
     sections = pe.sections
     read_only = tuple(
         (base + s.VirtualAddress, base + s.VirtualAddress + s.Misc_VirtualSize)
@@ -638,7 +641,7 @@ def image(path):
         read_only=read_only,
         image=(base, base + header.SizeOfImage),
     )
-    return pe, layout, Program(pieces, frozenset(entries), words)
+    return pe, layout, Program(pieces, frozenset(entries), words), guarded
 
 
 def main(argv):
@@ -648,10 +651,12 @@ def main(argv):
     if len(argv) != 2:
         raise SystemExit("usage: checked_calls.py [--list] DLL")
     path = argv[1]
-    pe, layout, program = image(path)
-    verdicts, checks = Judge(layout).judge(program)
-    guarded = layout.check != 0
     name = f"checked_calls.py: {path}"
+    pe, layout, program, guarded = image(path)
+    if guarded and not layout.check:
+        print(f"{name}: GUARD_CF, but no check pointer in a load config", file=sys.stderr)
+        return 1
+    verdicts, checks = Judge(layout).judge(program)
     if listing:
         for v in verdicts:
             instruction = text(v.instruction)
