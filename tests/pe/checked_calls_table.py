@@ -74,14 +74,14 @@ def assemble(cases, mc, objcopy, folder):
             source += [f".long {label} - .Lcase{n}" for label in case["entries"]]
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "cases.s").write_text("\n".join(source) + "\n")
-    objects = folder / "cases.o"
-    subprocess.run([mc, "-triple=i686", "-filetype=obj", "-o", objects, folder / "cases.s"], check=True)
+    # Files named from inside the folder: LLVM loses a '%' in an output's path.
+    subprocess.run([mc, "-triple=i686", "-filetype=obj", "-o", "cases.o", "cases.s"], cwd=folder, check=True)
     dumps = []
     for n, case in enumerate(cases):
-        dumps.append(f"--dump-section=.case{n}={folder / f'case{n}.bin'}")
+        dumps.append(f"--dump-section=.case{n}=case{n}.bin")
         if case["entries"]:
-            dumps.append(f"--dump-section=.entries{n}={folder / f'entries{n}.bin'}")
-    subprocess.run([objcopy, *dumps, objects, folder / "dumped.o"], check=True)
+            dumps.append(f"--dump-section=.entries{n}=entries{n}.bin")
+    subprocess.run([objcopy, *dumps, "cases.o", "dumped.o"], cwd=folder, check=True)
     for n, case in enumerate(cases):
         code = (folder / f"case{n}.bin").read_bytes()
         entries = set()
