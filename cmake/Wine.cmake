@@ -6,9 +6,6 @@ set(TERVIK_LOCALES ${CMAKE_BINARY_DIR}/locales)
 set(TERVIK_WINE_SLOTS ${CMAKE_BINARY_DIR}/wine-slots)
 # What every file of a prepared prefix holds, listed by --prepare.
 set(TERVIK_TREE_STATE ${CMAKE_SOURCE_DIR}/tools/tree-state.sh)
-# Debian's own interpreter, which sees Debian's python3-* packages: a python3
-# found first on PATH may be another.
-set(TERVIK_PYTHON /usr/bin/python3)
 set(TERVIK_PREFIX_COPY ${CMAKE_SOURCE_DIR}/tools/prefix-copy.py)
 foreach(var TERVIK_WINEPREFIX TERVIK_LOCALES TERVIK_WINE_SLOTS TERVIK_TREE_STATE TERVIK_PYTHON TERVIK_PREFIX_COPY)
     string(REPLACE "'" "'\\''" ${var}_SH "${${var}}")
