@@ -8,7 +8,9 @@ build=$(realpath "$1")
 docs=$(realpath -m "$2")
 if [ -z "${TERVIK_SCREENSHOT_DISPLAY:-}" ]; then
     # A black root, so -trim leaves the windows alone.
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -br" env TERVIK_SCREENSHOT_DISPLAY=1 "$0" "$@"
+    # Exported, not set through env, which would take a "=" in the path for a setting.
+    export TERVIK_SCREENSHOT_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -br" "$0" "$@"
 fi
 run="$build/wine-run"
 host="$build/standin/win32/QuarnHost.exe"

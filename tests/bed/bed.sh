@@ -174,17 +174,20 @@ no-slot)
         fail "a test without a slot was not refused as it should be:"$'\n'"$(cat "$scratch/ctest.txt")"
     grep -q '100% tests passed, 0 tests failed out of 1' "$scratch/ctest.txt" ||
         fail "the test without a slot did not run: $(tail -n 3 "$scratch/ctest.txt")"
+    # env takes a word with "=" for a setting, and the checkout's path may hold
+    # one: wine-run is named to env through a shell.
+    prefix_of='exec "$0" --prefix'
     # This test's own slot read where CTest may put it, among other groups.
     own=$("$WINE_RUN" --prefix) || { fail "this test is refused its own prefix"; exit 1; }
     [ "${own##*/}" = "$slot" ] || fail "slot $slot runs in $own"
     among=$(env -u CTEST_RESOURCE_GROUP_0_WINE CTEST_RESOURCE_GROUP_COUNT=2 CTEST_RESOURCE_GROUP_0=gpu \
         CTEST_RESOURCE_GROUP_0_GPU=id:0,slots:1 CTEST_RESOURCE_GROUP_1=wine CTEST_RESOURCE_GROUP_1_WINE="id:$slot,slots:1" \
-        "$WINE_RUN" --prefix 2>&1)
+        "$BASH" -c "$prefix_of" "$WINE_RUN" 2>&1)
     [ "$among" = "$own" ] || fail "slot $slot in the second group runs in '$among', not $own"
     # What else a test might be handed, each refused in one line before anything runs.
     while read -r what settings; do
         # shellcheck disable=SC2086 # the settings, a word each
-        env $settings "$WINE_RUN" --prefix >"$scratch/out" 2>"$scratch/err"
+        env $settings "$BASH" -c "$prefix_of" "$WINE_RUN" >"$scratch/out" 2>"$scratch/err"
         status=$?
         [ "$status" -ne 0 ] && [ ! -s "$scratch/out" ] || fail "$what: ran, in $(cat "$scratch/out")"
         [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -q '^wine-run: ' "$scratch/err" ||

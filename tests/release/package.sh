@@ -106,19 +106,23 @@ if [ -f "$signed" ]; then
 fi
 
 # A signature that cannot be made or does not verify leaves no zip.
-refuse() { # CASE, then the signing variables as NAME=VALUE
-    local name=$1
-    shift
-    if env "$@" "$PACKAGE" "$BUILD" "$WORK/$name" "$time" >"$WORK/$name.out" 2>&1; then
+refuse() { # CASE, WHY (the refusal's line), then the signing variables as NAME=VALUE
+    local name=$1 why=$2
+    shift 2
+    # env takes a word with "=" for a setting, and the checkout's path may
+    # hold one: the script is named to env through a shell.
+    if env "$@" "$BASH" -c 'exec "$@"' refuse "$PACKAGE" "$BUILD" "$WORK/$name" "$time" >"$WORK/$name.out" 2>&1; then
         fail "$name: packaged"
     fi
     [ ! -e "$WORK/$name/Tervik-$version.zip" ] || fail "$name: left a zip"
+    grep -qxF "package: $why" "$WORK/$name.out" || fail "$name: not refused for its reason: $(head -n 3 "$WORK/$name.out")"
 }
 openssl req -x509 -newkey rsa:2048 -days 2 -nodes -subj "/CN=Tervik web server" \
     -addext extendedKeyUsage=serverAuth -keyout "$ca/web-key.pem" -out "$ca/web-cert.pem" 2>/dev/null
-refuse wrong-pass TERVIK_SIGN_PASS=wrong
-refuse key-missing TERVIK_SIGN_KEY=
-refuse not-for-code TERVIK_SIGN_CERT="$ca/web-cert.pem" TERVIK_SIGN_KEY="$ca/web-key.pem" TERVIK_SIGN_PASS=
+refuse wrong-pass "signing Tervik.dll failed" TERVIK_SIGN_PASS=wrong
+refuse key-missing "TERVIK_SIGN_CERT and TERVIK_SIGN_KEY go together" TERVIK_SIGN_KEY=
+refuse not-for-code "the signed Tervik.dll does not verify:" \
+    TERVIK_SIGN_CERT="$ca/web-cert.pem" TERVIK_SIGN_KEY="$ca/web-key.pem" TERVIK_SIGN_PASS=
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "release zip checked: unsigned, signed, changed, refused"
