@@ -2,8 +2,9 @@
 # A DLL's header checksum, by two readers that share no code with the writer
 # (tools/pe.py through pefile for the release DLL, GNU ld for the g++ one):
 # llvm-readobj reads the stored field, osslsigncode computes the sum over the
-# file and says "PE checksum" when the two agree, "Current" and "Calculated"
-# when they do not. Zero, the value of a writer that never ran, fails too.
+# file: 2.9 says "PE checksum" when the two agree, "Current" and "Calculated"
+# when they do not; 2.5 (Debian 12's own) always says both. Zero, the value of
+# a writer that never ran, fails too.
 #   checksum.sh LLVM-READOBJ DLL
 set -euo pipefail
 readobj=$1 dll=$2
@@ -17,9 +18,12 @@ stored=$("$readobj" --file-headers "$dll" | sed -n 's/^  CheckSum: 0x\([0-9A-F]*
 [ "$stored" != 0 ] || fail "no checksum: the field is 0"
 # An unsigned file fails the signature's check, after the sums are printed.
 report=$(osslsigncode verify -in "$dll" 2>&1 || true)
-computed=$(sed -n 's/^\(Calculated \)\{0,1\}PE checksum *: \([0-9A-F]*\)$/\2/p' <<<"$report")
+sum() { sed -n "s/^$1 *: \([0-9A-F]\{1,8\}\)\( .*\)\{0,1\}\$/\1/p" <<<"$report"; }
+computed=$(sum 'Calculated PE checksum')
+[ -n "$computed" ] || computed=$(sum 'PE checksum')
 [ -n "$computed" ] || fail "osslsigncode computed no checksum: $report"
-if grep -q '^Calculated PE checksum' <<<"$report" || [ $((0x$computed)) -ne $((0x$stored)) ]; then
-    fail "the header holds 0x$stored, osslsigncode computes 0x$computed"
+current=$(sum 'Current PE checksum')
+if [ $((0x$computed)) -ne $((0x$stored)) ] || { [ -n "$current" ] && [ $((0x$current)) -ne $((0x$stored)) ]; }; then
+    fail "the header holds 0x$stored, osslsigncode computes 0x$computed${current:+ and reads 0x$current}"
 fi
 echo "checksum.sh: $dll holds 0x$stored, the sum osslsigncode computes"
