@@ -48,12 +48,6 @@ struct Page {
 bool IsSurrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
-bool IsHigh(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 Page Build(const Source& source) {
     Page page;
@@ -110,6 +104,19 @@ const Page* PageOf(UINT number) {
     return nullptr;
 }
 
+int Fail(DWORD& error, DWORD code) {
+    error = code;
+    return 0;
+}
+
+} // namespace
+
+bool IsHigh(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -127,13 +134,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-int Fail(DWORD& error, DWORD code) {
-    error = code;
-    return 0;
-}
-
-} // namespace
 
 int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units, char* out,
                     int size, BOOL* usedDefault, DWORD& error) {

@@ -9,6 +9,7 @@
 
 #include "framework/WinDefs.h"
 
+#include <string>
 #include <vector>
 
 namespace fw::scripted {
@@ -41,6 +42,13 @@ const std::vector<char16_t>& UnitsOf(UINT page, Form form);
 
 // The units whose exact form is two bytes, the second 0x5C ("\"): 932 and 936.
 const std::vector<char16_t>& TrailBackslash(UINT page);
+
+// The halves of a surrogate pair.
+bool IsHigh(char16_t unit);
+bool IsLow(char16_t unit);
+
+// The UTF-8 bytes of a code point, appended; a lone surrogate's are its own.
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // Whether the byte starts a double-byte character (IsDBCSLeadByteEx).
 bool IsLeadByte(UINT page, unsigned char byte);
