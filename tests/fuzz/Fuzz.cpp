@@ -121,6 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.codePage = state.codePage;
     world.modulePath = fw::scripted::Utf16(state.modulePath);
     world.written = Written;
+    // As GetShortPathNameW: the long form of a folder that has no short name.
+    world.shortPath = [](const std::u16string& folder) -> std::optional<std::u16string> {
+        const auto& names = fw::scripted::Get().shortNames;
+        const auto found = names.find(fw::scripted::Utf8(folder));
+        return found == names.end() ? folder : fw::scripted::Utf16(found->second);
+    };
     fuzz::Model model(world);
 
     standin::Map hf = standin::GeneratedHeightfield(4, 1);
@@ -183,7 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 state.shortNames[fw::scripted::Utf8(folder)] = fw::scripted::Utf8(shortName);
             state.nextAnswer = {dialog.end.chosen, fw::scripted::Utf8(dialog.end.typed),
                                 dialog.end.error};
-            model.SetShortNames(!dialog.shortNames.empty());
             const HostHandle given = kind == fuzz::Op::Export ? result : HostHandle::None;
             const bool ok = ExtTervik(given, HostHandle::None);
             const bool wanted = model.Export(events, from, ranOut(), given, dialog.end);

@@ -60,6 +60,17 @@ constexpr UINT kBoxInformation = 0x40; // MB_OK | MB_ICONINFORMATION
 constexpr std::size_t kHostPathBytes = 259;
 // What the save dialog's buffer holds, its NUL included.
 constexpr std::size_t kDialogChars = 260;
+// What a box's caption holds, in bytes: the worst case of the dialog's
+// buffer, three a unit.
+constexpr std::size_t kCaptionBytes = 3 * kDialogChars;
+
+bool IsHigh(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLow(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 bool IsSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -98,18 +109,27 @@ bool Model::CaptionKept(const std::string& caption, bool outOfMemory) {
         const std::size_t dot = title.rfind(u'.');
         if (dot != std::u16string::npos)
             title.resize(dot);
-        title_ = title.empty() ? std::nullopt : world_.written(title);
+        // A title longer than a caption holds: its longest start that fits
+        // and ends between characters.
+        if (!title.empty() && world_.written(title)) {
+            std::string cut;
+            for (std::size_t i = 0; i < title.size();) {
+                const std::size_t n =
+                    IsHigh(title[i]) && i + 1 < title.size() && IsLow(title[i + 1]) ? 2 : 1;
+                const std::string one = world_.written(title.substr(i, n)).value_or("");
+                if (cut.size() + one.size() > kCaptionBytes)
+                    break;
+                cut += one;
+                i += n;
+            }
+            title_ = cut;
+        }
         titleKnown_ = true;
     }
-    const std::optional<std::string>& written = title_;
     if (caption == text::kBuiltName &&
-        (!written || outOfMemory || world_.modulePath.size() >= 32768)) // past what Windows holds
+        (!title_ || outOfMemory || world_.modulePath.size() >= 32768)) // past what Windows holds
         return true;
-    if (!written)
-        return false;
-    // A title longer than a caption holds is cut between characters.
-    return caption == *written || (written->size() > kHostPathBytes && !caption.empty() &&
-                                   written->compare(0, caption.size(), caption) == 0);
+    return title_ && caption == *title_;
 }
 
 // The model walks the transcript from `at`, one expected event at a time.
@@ -301,43 +321,80 @@ HostHandle MapFormat(Road& road, HostHandle map, const char* missing, bool& fail
     return Handle(format);
 }
 
-// The dialog's choice as the host must get it, or the message that refuses it:
-// an exact form of the name as typed, or one that reaches the same file through
-// short names of its folders, of no more than the host holds.
+// The dialog's choice as the host must get it, or the one message that
+// refuses it. The rule where two refusals could apply: the name goes through
+// its checks in this order and the first that fails decides.
+//  1. The dialog's buffer: 260 units or more is too long (the dialog's own).
+//  2. A name the code page writes exactly is kept as typed: over 259 bytes is
+//     too long.
+//  3. Else the name is read from the left one component at a time, as the
+//     system resolves it. A component the code page holds stays as typed; a
+//     folder it cannot hold is reached by the short name the platform gives
+//     for it, the last component of the folder's short form; the file's own
+//     name has none (the files to be written do not exist yet). A file's own
+//     name outside the code page, a folder with no short form or one whose
+//     short name the code page cannot hold either: outside the code page. A
+//     short form of 260 units or more, or the path so far with this component
+//     and what follows it (a separator, or the end) past 260 units: too long.
+//  4. The path so made, over 259 bytes: too long.
 struct Chosen {
-    std::optional<std::string> exact; // the one path when the typed name has an exact form
-    std::string file;                 // else: the file's own name, which the path ends with
-    const char* refusal = nullptr;    // the one message when the name cannot go on
-    bool mayRefuse = false;           // the short names may or may not reach it
-    bool orTooLong = false;           // the refusal may be that the name is too long
+    std::string path;              // what reaches the host when the name goes on
+    const char* refusal = nullptr; // else the one message
 };
 
 Chosen Choice(const World& world, const std::u16string& typed) {
     Chosen chosen;
     if (typed.size() >= kDialogChars) {
-        chosen.refusal = text::kNameTooLong; // the dialog's own buffer
+        chosen.refusal = text::kNameTooLong;
         return chosen;
     }
     if (const auto written = world.written(typed)) {
+        chosen.path = *written;
         if (written->size() > kHostPathBytes)
             chosen.refusal = text::kNameTooLong;
-        chosen.exact = written;
         return chosen;
     }
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < typed.size(); ++i)
-        if (IsSeparator(typed[i]))
-            start = i + 1;
-    const auto file = world.written(typed.substr(start));
-    if (!file || start == 0) {
-        chosen.refusal = text::kNameNotInCodePage; // a file to be written has no short name
-        // Its folders come first: one reached by a short name too long to hold
-        // makes the name too long before the file's own name is looked at.
-        chosen.orTooLong = start > 0 && world.someShortNames;
-        return chosen;
+    std::u16string path;
+    for (std::size_t start = 0;;) {
+        std::size_t end = start;
+        while (end < typed.size() && !IsSeparator(typed[end]))
+            ++end;
+        std::u16string component = typed.substr(start, end - start);
+        const bool file = end == typed.size();
+        if (!world.written(component)) {
+            if (file) {
+                chosen.refusal = text::kNameNotInCodePage;
+                return chosen;
+            }
+            const auto folder = world.shortPath(typed.substr(0, end));
+            if (folder && folder->size() >= kDialogChars) {
+                chosen.refusal = text::kNameTooLong;
+                return chosen;
+            }
+            std::size_t last = 0;
+            for (std::size_t i = 0; folder && i < folder->size(); ++i)
+                if (IsSeparator((*folder)[i]))
+                    last = i + 1;
+            if (folder)
+                component = folder->substr(last);
+            if (!folder || component.empty() || !world.written(component)) {
+                chosen.refusal = text::kNameNotInCodePage;
+                return chosen;
+            }
+        }
+        if (path.size() + component.size() + 1 > kDialogChars) {
+            chosen.refusal = text::kNameTooLong;
+            return chosen;
+        }
+        path += component;
+        if (file)
+            break;
+        path += typed[end];
+        start = end + 1;
     }
-    chosen.file = *file;
-    chosen.mayRefuse = true;
+    chosen.path = world.written(path).value_or("");
+    if (chosen.path.size() > kHostPathBytes)
+        chosen.refusal = text::kNameTooLong;
     return chosen;
 }
 
@@ -417,18 +474,8 @@ bool Model::Walk(Road& road, HostHandle result, const DialogEnd& answer) {
     if (road.RanOut())
         return false;
     if (chosen.refusal) {
-        const Event* e = road.Peek();
-        road.Report(chosen.orTooLong && e && e->text == text::kNameTooLong ? text::kNameTooLong
-                                                                           : chosen.refusal);
+        road.Report(chosen.refusal);
         return false;
-    }
-    if (chosen.mayRefuse) {
-        const Event* e = road.Peek();
-        for (const char* refusal : {text::kNameTooLong, text::kNameNotInCodePage})
-            if (e && e->text == refusal) {
-                road.Report(refusal);
-                return false;
-            }
     }
 
     road.Step(text::kNoBaseName);
@@ -441,16 +488,10 @@ bool Model::Walk(Road& road, HostHandle result, const DialogEnd& answer) {
         const std::string path = noExt->text.value_or("(null)");
         Expect(noExt->text.has_value() && path.size() <= kHostPathBytes,
                "no path longer than the host holds reaches it", std::to_string(path.size()));
-        if (chosen.exact)
-            Expect(path == *chosen.exact,
-                   "the name typed reaches the host as the code page writes it",
-                   Road::Quoted(path) + " for " + Road::Quoted(*chosen.exact));
-        else
-            Expect(path.size() > chosen.file.size() &&
-                       path.compare(path.size() - chosen.file.size(), std::string::npos,
-                                    chosen.file) == 0,
-                   "a name reached through short folder names keeps its file's own name",
-                   Road::Quoted(path) + " for " + Road::Quoted(chosen.file));
+        Expect(path == chosen.path,
+               "the name typed reaches the host as the code page writes it, each folder it "
+               "cannot hold by the short name the platform gives",
+               Road::Quoted(path) + " for " + Road::Quoted(chosen.path));
     }
     // Whatever follows, the name variable is deleted last.
     const auto done = [&](bool ok) {

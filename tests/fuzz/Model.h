@@ -26,7 +26,9 @@ struct World {
     // The text as the system code page writes it when it has an exact form
     // for every character; none when it has not.
     std::function<std::optional<std::string>(const std::u16string&)> written;
-    bool someShortNames = false;
+    // The short form the platform gives for a folder (GetShortPathNameW: the
+    // long form where it has no short name); none when it gives none.
+    std::function<std::optional<std::u16string>(const std::u16string&)> shortPath;
 };
 
 // How the save dialog ended, as the user made it end.
@@ -39,7 +41,7 @@ struct DialogEnd {
 class Model {
   public:
     explicit Model(World world) : world_(std::move(world)) {}
-    void SetShortNames(bool some) { world_.someShortNames = some; }
+    World& Platform() { return world_; } // what it gives may change between calls
 
     // Each judges the events from `from` to the end, which the call made;
     // `ranOut` when an allocation was refused during it.
