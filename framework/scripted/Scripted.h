@@ -1,10 +1,11 @@
 // The scripted back end of the framework, for the native tests: it records
 // every box and dialog, answers dialogs as scripted, stands in for the system
-// code page (Windows-1252, a double-byte one, UTF-8) and for the short names of
-// folders, and can make the module's heap run out.
+// code page (CodePages.h: 1252, 932, 936 and UTF-8, whole) and for the short
+// names of folders, and can make the module's heap run out.
 #pragma once
 
 #include "framework/Framework.h"
+#include "framework/scripted/CodePages.h" // kWestern, kJapanese, kChinese, kUtf8
 
 #include <functional>
 #include <map>
@@ -25,13 +26,6 @@ struct DialogAnswer {
     std::string path;    // as typed, in UTF-8
     DWORD error = 0;     // when not chosen: the common dialog's error, 0 for a dismissal
 };
-
-// The system code pages this back end stands in for. 932 knows ASCII, the
-// half-width katakana and a few double-byte characters, some with 0x5C ("\\")
-// as their second byte: ソ フ ト 表 十 能 予 地 形 高 度 図 山 谷 河 川.
-constexpr UINT kWestern = 1252;
-constexpr UINT kJapanese = 932;
-constexpr UINT kUtf8 = 65001;
 
 struct State {
     std::string modulePath = "C:\\Quarn\\Plugins\\Tervik.dll"; // UTF-8

@@ -513,7 +513,7 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
 }
 
 // What Windows does that Wine 8 does not: UTF-8 takes neither the best-fit
-// flag nor the used-default question.
+// flag nor the used-default question, the other pages not WC_ERR_INVALID_CHARS.
 TEST_F(Framework, TheScriptedCodePageRefusesWhatWindowsRefuses) {
     const char16_t text[] = u"ab";
     const struct {
@@ -524,11 +524,15 @@ TEST_F(Framework, TheScriptedCodePageRefusesWhatWindowsRefuses) {
     } cases[] = {
         {fw::scripted::kUtf8, CP_UTF8, 0, false, 0},
         {fw::scripted::kUtf8, CP_UTF8, WC_ERR_INVALID_CHARS, false, 0},
-        {fw::scripted::kUtf8, CP_UTF8, WC_NO_BEST_FIT_CHARS, false, ERROR_INVALID_PARAMETER},
+        {fw::scripted::kUtf8, CP_UTF8, WC_NO_BEST_FIT_CHARS, false, ERROR_INVALID_FLAGS},
         {fw::scripted::kUtf8, CP_UTF8, WC_ERR_INVALID_CHARS, true, ERROR_INVALID_PARAMETER},
-        {fw::scripted::kUtf8, CP_ACP, WC_NO_BEST_FIT_CHARS, true, ERROR_INVALID_PARAMETER},
+        {fw::scripted::kUtf8, CP_ACP, WC_NO_BEST_FIT_CHARS, true, ERROR_INVALID_FLAGS},
+        {fw::scripted::kUtf8, CP_ACP, 0, true, ERROR_INVALID_PARAMETER},
         {fw::scripted::kWestern, CP_ACP, WC_NO_BEST_FIT_CHARS, true, 0},
+        {fw::scripted::kWestern, CP_ACP, WC_ERR_INVALID_CHARS, false, ERROR_INVALID_FLAGS},
         {fw::scripted::kJapanese, CP_ACP, WC_NO_BEST_FIT_CHARS, true, 0},
+        {fw::scripted::kChinese, CP_ACP, WC_NO_BEST_FIT_CHARS, true, 0},
+        {fw::scripted::kChinese, CP_ACP, WC_ERR_INVALID_CHARS, true, ERROR_INVALID_FLAGS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.system) + ", asked " + std::to_string(c.asked) + ", flags " +
