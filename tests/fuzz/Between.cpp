@@ -70,8 +70,9 @@ HostBool HOSTCALL VarSetValueEx(HostHandle id, HostHandle var, HostTypeID type, 
 }
 
 const char* HOSTCALL StrGetText(HostHandle id, HostHandle str) {
-    const char* text = B().AnswerText(Real<HostFn::str_GetText>()(id, str));
+    const char* const real = Real<HostFn::str_GetText>()(id, str);
     Event& e = B().Begin("str.GetText", id);
+    const char* text = B().AnswerText(real);
     e.handle = str;
     e.answerText = Text(text);
     return text;
@@ -81,9 +82,9 @@ HostMapType HOSTCALL MapGetMapType(HostHandle id, HostHandle map) {
     const HostMapType real = Real<HostFn::map_GetMapType>()(id, map);
     Event& e = B().Begin("map.GetMapType", id);
     e.handle = map;
-    const auto pick = B().In().Pick();
+    const auto pick = B().Pick();
     e.answer = pick < 200 ? Number(real)
-               : pick % 2 ? B().In().Number()
+               : pick % 2 ? B().AnyNumber()
                           : Number(real) ^ 3; // the other map's type
     return HostMapType{e.answer};
 }
@@ -154,7 +155,7 @@ std::uint32_t HOSTCALL KivfuncLoadFunc(HostHandle id, const char* function, Host
     e.text = Text(function);
     e.n1 = Number(type);
     e.n2 = value;
-    e.answer = B().In().Flip() ? B().In().Number() : real;
+    e.answer = B().Pick() >= 128 ? B().AnyNumber() : real;
     return e.answer;
 }
 
@@ -169,32 +170,38 @@ HostBool HOSTCALL MenuInsertItem(HostHandle id, const char* function, const char
 
 } // namespace entry
 
-// The host's names, as the host spells them, and the entries that stand between.
+// The host's names, as the host spells them, the entries that stand between,
+// and how many of each call's questions to the host have an answer slot of
+// their own in the input: one export asks var.CreateTemp five times.
 const struct {
     const char* name;
     HostFn fn;
     void* entry;
+    std::size_t slots;
 } kWrapped[] = {
-    {"app.ReportError", HostFn::app_ReportError, reinterpret_cast<void*>(&entry::ReportError)},
-    {"var.Create", HostFn::var_Create, reinterpret_cast<void*>(&entry::VarCreate)},
-    {"var.CreateTemp", HostFn::var_CreateTemp, reinterpret_cast<void*>(&entry::VarCreateTemp)},
-    {"var.Delete", HostFn::var_Delete, reinterpret_cast<void*>(&entry::VarDelete)},
-    {"var.SetValueEx", HostFn::var_SetValueEx, reinterpret_cast<void*>(&entry::VarSetValueEx)},
-    {"str.GetText", HostFn::str_GetText, reinterpret_cast<void*>(&entry::StrGetText)},
-    {"map.GetMapType", HostFn::map_GetMapType, reinterpret_cast<void*>(&entry::MapGetMapType)},
-    {"map.GetFlag", HostFn::map_GetFlag, reinterpret_cast<void*>(&entry::MapGetFlag)},
-    {"map.SaveFile", HostFn::map_SaveFile, reinterpret_cast<void*>(&entry::MapSaveFile)},
+    {"app.ReportError", HostFn::app_ReportError, reinterpret_cast<void*>(&entry::ReportError), 4},
+    {"var.Create", HostFn::var_Create, reinterpret_cast<void*>(&entry::VarCreate), 1},
+    {"var.CreateTemp", HostFn::var_CreateTemp, reinterpret_cast<void*>(&entry::VarCreateTemp), 5},
+    {"var.Delete", HostFn::var_Delete, reinterpret_cast<void*>(&entry::VarDelete), 5},
+    {"var.SetValueEx", HostFn::var_SetValueEx, reinterpret_cast<void*>(&entry::VarSetValueEx), 2},
+    {"str.GetText", HostFn::str_GetText, reinterpret_cast<void*>(&entry::StrGetText), 3},
+    {"map.GetMapType", HostFn::map_GetMapType, reinterpret_cast<void*>(&entry::MapGetMapType), 2},
+    {"map.GetFlag", HostFn::map_GetFlag, reinterpret_cast<void*>(&entry::MapGetFlag), 2},
+    {"map.SaveFile", HostFn::map_SaveFile, reinterpret_cast<void*>(&entry::MapSaveFile), 2},
     {"map.GetNameInProject", HostFn::map_GetNameInProject,
-     reinterpret_cast<void*>(&entry::MapGetNameInProject)},
+     reinterpret_cast<void*>(&entry::MapGetNameInProject), 2},
     {"format.GetFormatByExt", HostFn::format_GetFormatByExt,
-     reinterpret_cast<void*>(&entry::FormatGetFormatByExt)},
-    {"project.GetMap", HostFn::project_GetMap, reinterpret_cast<void*>(&entry::ProjectGetMap)},
+     reinterpret_cast<void*>(&entry::FormatGetFormatByExt), 2},
+    {"project.GetMap", HostFn::project_GetMap, reinterpret_cast<void*>(&entry::ProjectGetMap), 2},
     {"file.GetFilenameNoExt", HostFn::file_GetFilenameNoExt,
-     reinterpret_cast<void*>(&entry::FileGetFilenameNoExt)},
-    {"kivfunc.LoadFunc", HostFn::kivfunc_LoadFunc,
-     reinterpret_cast<void*>(&entry::KivfuncLoadFunc)},
-    {"menu.InsertItem", HostFn::menu_InsertItem, reinterpret_cast<void*>(&entry::MenuInsertItem)},
+     reinterpret_cast<void*>(&entry::FileGetFilenameNoExt), 1},
+    {"kivfunc.LoadFunc", HostFn::kivfunc_LoadFunc, reinterpret_cast<void*>(&entry::KivfuncLoadFunc),
+     2},
+    {"menu.InsertItem", HostFn::menu_InsertItem, reinterpret_cast<void*>(&entry::MenuInsertItem),
+     2},
 };
+
+static_assert(std::size(kWrapped) <= 16, "each function is counted");
 
 // Two callbacks, so that an init can hand over another one than the last.
 template <int Via> void* HOSTCALL LookupVia(HostHandle id, const char* name) {
@@ -231,7 +238,21 @@ HostLookupFn Between::Callback(int via) {
     return via < 0 ? nullptr : kCallbacks[via % 2];
 }
 
+void Between::StartCall(int op) {
+    op_ = op;
+    for (std::size_t& asked : asked_)
+        asked = 0;
+}
+
 Event& Between::Begin(const char* name, HostHandle id) {
+    slot_ = kNoSlot;
+    std::size_t base = 0;
+    for (std::size_t w = 0; w < std::size(kWrapped); base += kWrapped[w].slots, ++w)
+        if (std::strcmp(kWrapped[w].name, name) == 0) {
+            nth_ = asked_[w]++;
+            if (nth_ < kWrapped[w].slots && base + nth_ < kAnswerSlots)
+                slot_ = base + nth_;
+        }
     Event& e = events_.emplace_back();
     e.name = name;
     e.id = id;
@@ -258,33 +279,41 @@ void* Between::Bind(int via, HostHandle id, const char* name) {
 }
 
 // The host's answers: mostly its own, sometimes whatever the input says.
+std::uint8_t Between::Pick() {
+    return slot_ == kNoSlot ? 0 : answers_.Pick(op_, slot_);
+}
+
+std::uint32_t Between::AnyNumber() {
+    return slot_ == kNoSlot ? 0 : answers_.Number(op_, slot_);
+}
+
 HostHandle Between::AnswerHandle(HostHandle real) {
-    const auto pick = answers_.Pick();
+    const auto pick = Pick();
     if (pick < 200)
         return real;
     switch (pick % 4) {
     case 0:
         return HostHandle::None;
     case 1:
-        return known_.empty() ? real : known_[answers_.Index(known_.size())];
+        return known_.empty() ? real : known_[pick / 4 % known_.size()];
     case 2:
-        return HostHandle{answers_.Number()};
+        return HostHandle{AnyNumber()};
     default:
         return HostHandle{Number(real) + 1};
     }
 }
 
 HostBool Between::AnswerBool(HostBool real) {
-    const auto pick = answers_.Pick();
+    const auto pick = Pick();
     if (pick < 200)
         return real;
-    return pick % 2 ? static_cast<HostBool>(!real) : static_cast<HostBool>(answers_.Pick());
+    return pick % 2 ? static_cast<HostBool>(!real) : static_cast<HostBool>(AnyNumber());
 }
 
 // The base name's text as an ANSI host would hand it: its own, none, empty,
 // or bytes straight from the input.
 const char* Between::AnswerText(const char* real) {
-    const auto pick = answers_.Pick();
+    const auto pick = Pick();
     if (pick < 160)
         return real;
     switch (pick % 4) {
@@ -292,10 +321,14 @@ const char* Between::AnswerText(const char* real) {
         return nullptr;
     case 1:
         return "";
-    default:
-        text_ = answers_.BaseText();
+    default: {
+        const auto given = answers_.Text(op_, nth_);
+        if (!given)
+            return real;
+        text_ = *given;
         text_.resize(std::strlen(text_.c_str())); // as the host's C string holds it
         return text_.c_str();
+    }
     }
 }
 

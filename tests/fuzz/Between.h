@@ -18,15 +18,19 @@
 
 namespace fuzz {
 
+// Each host call's questions to the host have their slots, by function and by
+// how often that function was asked in the call.
+constexpr std::size_t kAnswerSlots = 40;
+
 // Where the answers come from, one decision each.
 class Answers {
   public:
     virtual ~Answers() = default;
-    virtual std::uint8_t Pick() = 0;                  // the host's own answer, or which other
-    virtual std::uint32_t Number() = 0;               // any number at all
-    virtual std::size_t Index(std::size_t count) = 0; // one of `count`
-    virtual bool Flip() = 0;
-    virtual std::string BaseText() = 0; // the base name's bytes as an ANSI host hands them
+    // The answer in call `op`'s slot: 0 the host's own, others which other.
+    virtual std::uint8_t Pick(int op, std::size_t slot) = 0;
+    virtual std::uint32_t Number(int op, std::size_t slot) = 0; // when any number at all
+    // The text of call `op`'s nth str.GetText, as an ANSI host hands it.
+    virtual std::optional<std::string> Text(int op, std::size_t nth) = 0;
 };
 
 class Between {
@@ -42,6 +46,7 @@ class Between {
     static HostLookupFn Callback(int via);
 
     Transcript& Events() { return events_; }
+    void StartCall(int op); // the host's call `op` begins
     // What the lookup refuses from now on.
     void Refuse(std::set<std::string> names) { refusing_ = std::move(names); }
     // A handle a confused host might hand back.
@@ -58,10 +63,11 @@ class Between {
     Event& Begin(const char* name, HostHandle id);
     void* Real(std::size_t fn) const { return real_[fn]; }
     void* Bind(int via, HostHandle id, const char* name);
+    std::uint8_t Pick();
+    std::uint32_t AnyNumber();
     HostHandle AnswerHandle(HostHandle real);
     HostBool AnswerBool(HostBool real);
     const char* AnswerText(const char* real);
-    Answers& In() { return answers_; }
 
   private:
     standin::Host& host_;
@@ -71,6 +77,10 @@ class Between {
     std::set<std::string> refusing_;
     std::vector<HostHandle> known_;
     std::string text_; // the last text answered, alive as the plug-in reads it
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
+    int op_ = 0;
+    std::size_t asked_[16] = {}; // how often each function was asked in this call
+    std::size_t slot_ = kNoSlot, nth_ = 0;
 };
 
 } // namespace fuzz

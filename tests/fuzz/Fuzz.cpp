@@ -150,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Transcript& events = between.Events();
     std::vector<std::string> roads;
     const int ops = in.Ops();
-    for (int op = 0; op < ops && in.More(op); ++op) {
+    for (int op = 0; op < ops; ++op) {
+        between.StartCall(op);
         const std::size_t from = events.size();
         const int liveBlocks = state.liveBlocks;
         const int refusedBefore = state.refusedAllocations;
@@ -185,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case fuzz::Op::ExportWithoutResult: {
             const fuzz::DialogPlan dialog = in.Dialog(op);
             state.shortNames.clear();
-            for (const auto& [folder, shortName] : dialog.shortNames)
-                state.shortNames[fw::scripted::Utf8(folder)] = fw::scripted::Utf8(shortName);
+            for (const auto& [folder, shortForm] : dialog.shortForms)
+                state.shortNames[fw::scripted::Utf8(folder)] = fw::scripted::Utf8(shortForm);
             state.nextAnswer = {dialog.end.chosen, fw::scripted::Utf8(dialog.end.typed),
                                 dialog.end.error};
             const HostHandle given = kind == fuzz::Op::Export ? result : HostHandle::None;
