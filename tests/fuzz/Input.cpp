@@ -136,7 +136,8 @@ std::u16string Input::Units(const std::string& bytes, std::size_t most,
                 mark = units.size();
                 continue;
             }
-            units += Draw(page, unit, n);
+            const char16_t drawn = Draw(page, unit, n);
+            units += drawn ? drawn : u'x'; // a NUL would end the text
             continue;
         }
         units += unit ? unit : u'x'; // a NUL would end the text
