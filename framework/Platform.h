@@ -35,8 +35,9 @@ UINT CodePage();
 int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units, char* out,
                     int size, BOOL* usedDefault, DWORD& error);
 
-// GetShortPathNameW: the short form of an existing path and its length, the
-// size it needs when it does not fit `size`, 0 when there is none.
+// GetShortPathNameW: the short form of an existing path and its length (the
+// path as it is where it has none), the size it needs when it does not fit
+// `size`, 0 when the path does not exist.
 size_t ShortPathName(const char16_t* path, char16_t* out, size_t size);
 
 } // namespace fw::platform

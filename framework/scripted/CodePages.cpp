@@ -138,21 +138,22 @@ int Fail(DWORD& error, DWORD code) {
 int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units, char* out,
                     int size, BOOL* usedDefault, DWORD& error) {
     error = 0;
-    // Wine takes any negative count as -1; Windows documents only -1.
-    if (!text || units == 0 || size < 0 || (size > 0 && !out) ||
-        (out && static_cast<const void*>(out) == static_cast<const void*>(text)))
+    // Checked in the order Wine checks them. Wine takes any negative count as
+    // -1; Windows documents only -1.
+    if (!text || units == 0 || size < 0 || (size > 0 && !out))
         return Fail(error, ERROR_INVALID_PARAMETER);
     const Page* page = PageOf(codePage);
     if (!page && codePage != kUtf8)
         return Fail(error, ERROR_INVALID_PARAMETER);
-    if (codePage == kUtf8 && (flags & ~WC_ERR_INVALID_CHARS) != 0)
-        return Fail(error, ERROR_INVALID_FLAGS);
-    if (codePage == kUtf8 && usedDefault)
-        return Fail(error, ERROR_INVALID_PARAMETER);
     // WC_ERR_INVALID_CHARS is for UTF-8 (and GB 18030) alone; the rest that
-    // Windows takes here are not modelled.
-    if (page && (flags & ~WC_NO_BEST_FIT_CHARS) != 0)
+    // Windows takes in the other pages are not modelled.
+    if ((flags & ~(page ? WC_NO_BEST_FIT_CHARS : WC_ERR_INVALID_CHARS)) != 0)
         return Fail(error, ERROR_INVALID_FLAGS);
+    // What Windows refuses and Wine does not check at all.
+    if (out && static_cast<const void*>(out) == static_cast<const void*>(text))
+        return Fail(error, ERROR_INVALID_PARAMETER);
+    if (!page && usedDefault)
+        return Fail(error, ERROR_INVALID_PARAMETER);
 
     const size_t count =
         units < 0 ? std::char_traits<char16_t>::length(text) + 1 : static_cast<size_t>(units);

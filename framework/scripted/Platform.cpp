@@ -2,7 +2,6 @@
 
 #include "framework/scripted/Scripted.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,13 +182,18 @@ int WideToMultiByte(UINT codePage, DWORD flags, const char16_t* text, int units,
 
 size_t ShortPathName(const char16_t* path, char16_t* out, size_t size) {
     auto& state = scripted::Get();
-    const std::string folder = scripted::Utf8(path);
-    state.shortNamesAsked.push_back(folder);
-    const auto found = state.shortNames.find(folder);
-    if (found == state.shortNames.end())
-        return 0;
-    // As Windows: a short form that does not fit gives the size it needs.
-    const std::u16string name = scripted::Utf16(found->second);
+    const std::string asked = scripted::Utf8(path);
+    state.shortNamesAsked.push_back(asked);
+    for (const std::string& missing : state.missing)
+        if (asked.compare(0, missing.size(), missing) == 0 &&
+            (asked.size() == missing.size() || asked[missing.size()] == '\\' ||
+             asked[missing.size()] == '/'))
+            return 0;
+    // As Windows: a path with no short form is given back as it is, and a
+    // form that does not fit gives the size it needs.
+    const auto found = state.shortNames.find(asked);
+    const std::u16string name =
+        found == state.shortNames.end() ? std::u16string(path) : scripted::Utf16(found->second);
     if (name.size() >= size)
         return name.size() + 1;
     std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(char16_t));

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,11 @@ struct State {
     std::string modulePath = "C:\\Quarn\\Plugins\\Tervik.dll"; // UTF-8
     UINT codePage = kWestern;
     // Folders that have a short name, as typed (UTF-8), and the short path the
-    // system gives for each; every folder asked about, in order.
+    // system gives for each; every other path exists and is its own short
+    // form, but those in `missing` and below them. Every path asked about, in
+    // order.
     std::map<std::string, std::string> shortNames;
+    std::set<std::string> missing;
     std::vector<std::string> shortNamesAsked;
     std::vector<Box> boxes;
     std::vector<FileDialogRequest> dialogs;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ TEST_F(Framework, ModuleTitleIsTheFileNameWithoutFolderOrExtension) {
         {fw::scripted::kJapanese, "C:\\\xE3\x82\xBD\\\xE8\xA1\xA8\\Tervik.dll", 64, "Tervik"},
         {fw::scripted::kJapanese, "C:\\Quarn\\\xE3\x82\xBD\xE3\x83\x95.dll", 4, "\x83\x5C"},
         {fw::scripted::kJapanese, "C:\\Quarn\\\xC2\xA5.dll", 64, "Tervik"}, // ¥: no form in 932
+        // 淺 is 0x9C 0x5C and 朶 0x96 0x5C in 936.
+        {fw::scripted::kChinese, "C:\\Quarn\\\xE6\xB7\xBA\xE6\x9C\xB6.dll", 64, "\x9C\x5C\x96\x5C"},
+        {fw::scripted::kChinese, "C:\\\xE6\xB7\xBA\\\xE6\x9C\xB6\\Tervik.dll", 64, "Tervik"},
+        {fw::scripted::kChinese, "C:\\Quarn\\\xE6\xB7\xBA\xE6\x9C\xB6.dll", 4, "\x9C\x5C"},
+        {fw::scripted::kChinese, "C:\\Quarn\\\xC2\xA5.dll", 64, "Tervik"}, // ¥: a look-alike in 936
+        {fw::scripted::kChinese, "C:\\Quarn\\\xE3\x82\xBD.dll", 64, "\xA5\xBD"}, // ソ
         {fw::scripted::kUtf8, "C:\\\xD0\x9A\xD0\xB0\\\xE5\x9C\xB0.dll", 64, "\xE5\x9C\xB0"},
         // Never half of a surrogate pair: U+1D11E is four bytes.
         {fw::scripted::kUtf8,
@@ -350,6 +357,7 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
         fw::DialogFailure failure;
         std::string path;               // what the plug-in gets
         std::vector<std::string> asked; // folders whose short name was asked for
+        std::set<std::string> missing = {};
     } cases[] = {
         // 754 bytes: more than the host's MAX_PATH buffer holds.
         {"250 three-byte characters in UTF-8",
@@ -401,6 +409,27 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
          fw::DialogFailure::NameNotInCodePage,
          "",
          {}},
+        {"259 bytes in 936, 133 characters",
+         fw::scripted::kChinese,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 126) + ".bmp",
+         {},
+         fw::DialogFailure::Chosen,
+         "C:\\" + Repeat("\xB5\xD8", 126) + ".bmp",
+         {}},
+        {"260 bytes in 936",
+         fw::scripted::kChinese,
+         "C:\\" + Repeat("\xE5\x9C\xB0", 126) + "a.bmp",
+         {},
+         fw::DialogFailure::NameTooLong,
+         "",
+         {}},
+        {"0x5C second bytes in 936, folder and name",
+         fw::scripted::kChinese,
+         "C:\\\xE6\xB7\xBA\\\xE6\x9C\xB6-HM.bmp",
+         {},
+         fw::DialogFailure::Chosen,
+         "C:\\\x9C\x5C\\\x96\x5C-HM.bmp",
+         {}},
         {"0x5C second bytes in 932, folder and name",
          fw::scripted::kJapanese,
          "C:\\\xE3\x82\xBD\\\xE8\xA1\xA8-HM.bmp",
@@ -446,6 +475,14 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
          fw::DialogFailure::NameNotInCodePage,
          "",
          {ivan}},
+        {"a folder gone before its short name was asked for",
+         fw::scripted::kWestern,
+         ivan + "\\Documents\\terrain.bmp",
+         ivanShort,
+         fw::DialogFailure::NameNotInCodePage,
+         "",
+         {ivan},
+         {"C:\\Users"}},
         {"short name still outside the code page",
          fw::scripted::kWestern,
          ivan + "\\terrain.bmp",
@@ -502,6 +539,7 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
         fw::scripted::Reset();
         Script().codePage = c.codePage;
         Script().shortNames = c.shortNames;
+        Script().missing = c.missing;
         CFileDialog dialog(FALSE, "bmp");
         Script().nextAnswer = {true, c.typed};
         EXPECT_EQ(dialog.DoModal(), c.failure == fw::DialogFailure::Chosen ? IDOK : IDCANCEL);
@@ -509,6 +547,40 @@ TEST_F(Framework, ANameConvertsWheneverTheCodePageHoldsItOrItsFoldersShortNames)
         EXPECT_EQ(dialog.GetError(), 0u);
         EXPECT_EQ(std::string(dialog.GetPathName()), c.path);
         EXPECT_EQ(Script().shortNamesAsked, c.asked);
+    }
+}
+
+// GetShortPathNameW's answers, which the short-name road and the fuzzer's
+// model take as the system's: a path with no short form comes back as it
+// is, one that does not exist gives 0, a buffer too small the size it needs.
+TEST_F(Framework, TheScriptedShortPathNameAnswersAsWindows) {
+    const std::string ivan = "C:\\Users\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Иван
+    const struct {
+        const char* what;
+        std::string path;
+        size_t size;
+        size_t length;
+        std::string out; // when it fits
+    } cases[] = {
+        {"a short form", ivan, 64, 15, "C:\\Users\\IVAN~1"},
+        {"a short form that just fits", ivan, 16, 15, "C:\\Users\\IVAN~1"},
+        {"a short form one unit too long", ivan, 15, 16, ""},
+        {"no short form", "C:\\Users\\Jos\xC3\xA9", 64, 13, "C:\\Users\\Jos\xC3\xA9"},
+        {"no short form, too long", "C:\\Users\\Jos\xC3\xA9", 13, 14, ""},
+        {"a missing folder", "C:\\Gone", 64, 0, ""},
+        {"below a missing folder", "C:\\Gone\\x", 64, 0, ""},
+        {"beside a missing folder", "C:\\Gone2", 64, 8, "C:\\Gone2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::scripted::Reset();
+        Script().shortNames = {{ivan, "C:\\Users\\IVAN~1"}};
+        Script().missing = {"C:\\Gone"};
+        char16_t out[64] = {u'#'};
+        const std::u16string path = fw::scripted::Utf16(c.path);
+        EXPECT_EQ(fw::platform::ShortPathName(path.c_str(), out, c.size), c.length);
+        EXPECT_EQ(fw::scripted::Utf8(out), c.out.empty() ? "#" : c.out);
+        EXPECT_EQ(Script().shortNamesAsked, std::vector<std::string>{c.path});
     }
 }
 

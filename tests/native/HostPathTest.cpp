@@ -17,7 +17,7 @@ const char kTooLong[] = "Tervik error:\r\n - file name is too long.";
 const char kChosen[] = "file.GetFilenameNoExt";
 const char kSave[] = "map.SaveFile";
 
-// 地: three bytes in UTF-8, two in 932.
+// 地: three bytes in UTF-8, two in 932 and 936.
 std::string Cjk(int count) {
     return Repeat("\xE5\x9C\xB0", count);
 }
@@ -32,7 +32,7 @@ std::string ShortRoad(int ns) {
 // Lengths in the code page's bytes, as the host is given them; 0: never given.
 TEST_F(ExportTest, NoPathLongerThanTheHostHoldsReachesIt) {
     const UINT k1252 = fw::scripted::kWestern, k932 = fw::scripted::kJapanese,
-               k65001 = fw::scripted::kUtf8;
+               k936 = fw::scripted::kChinese, k65001 = fw::scripted::kUtf8;
     const struct {
         const char* what;
         UINT codePage;
@@ -76,6 +76,15 @@ TEST_F(ExportTest, NoPathLongerThanTheHostHoldsReachesIt) {
         {"932: derived names of 260 bytes", k932, "C:\\" + Cjk(125) + ".bmp", {}, "", 257, 0},
         {"932: derived names of 259 bytes are written",
          k932,
+         "C:\\" + Cjk(124) + "a.bmp",
+         {},
+         "",
+         256,
+         259},
+        {"936: 259 bytes chosen", k936, "C:\\" + Cjk(126) + ".bmp", {}, "", 259, 0},
+        {"936: 260 bytes chosen", k936, "C:\\" + Cjk(126) + "a.bmp", {}, "", 0, 0},
+        {"936: derived names of 259 bytes are written",
+         k936,
          "C:\\" + Cjk(124) + "a.bmp",
          {},
          "",
@@ -221,6 +230,7 @@ TEST_F(ExportTest, TheStandInTakesTheExtensionOffByCharacters) {
         {950, "C:\\\xB3\x5C.d\\terrain", "C:\\\xB3\x5C.d\\terrain"},
         {932, "C:\\maps\\terrain.\x95\x5C", "C:\\maps\\terrain"},
         {932, "C:\\a.b\\\x83\x5C", "C:\\a.b\\\x83\x5C"},
+        {936, "C:\\maps\\terrain.\x9C\x5C", "C:\\maps\\terrain"}, // 淺
         // Byte by byte where no character takes two.
         {1252, "C:\\maps\\terrain.\xB3\\x", "C:\\maps\\terrain.\xB3\\x"},
         {950, "C:\\maps\\terrain.\xB3\\x", "C:\\maps\\terrain"},
@@ -236,4 +246,12 @@ TEST_F(ExportTest, TheStandInTakesTheExtensionOffByCharacters) {
     }
     // A lead byte at the very end steps onto the NUL, not past it.
     EXPECT_STREQ(standin::NextChar(950, "\xB3"), "");
+    // The stand-in's lead bytes are those the system's code pages have.
+    for (const UINT page : fw::scripted::kCodePages)
+        for (int byte = 1; byte < 256; ++byte) {
+            const char text[] = {static_cast<char>(byte), 'x', 0};
+            EXPECT_EQ(standin::NextChar(page, text) - text,
+                      fw::scripted::IsLeadByte(page, static_cast<unsigned char>(byte)) ? 2 : 1)
+                << "byte " << byte << " in " << page;
+        }
 }
