@@ -123,6 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.written = Written;
     // As GetShortPathNameW: the long form of a folder that has no short name.
     world.shortPath = [](const std::u16string& folder) -> std::optional<std::u16string> {
+        // Nothing for a folder that is not there, nor for any below it.
+        for (const std::string& gone : fw::scripted::Get().missing) {
+            const std::u16string missing = fw::scripted::Utf16(gone);
+            if (folder.compare(0, missing.size(), missing) == 0 &&
+                (folder.size() == missing.size() || IsSeparator(folder[missing.size()])))
+                return std::nullopt;
+        }
         const auto& names = fw::scripted::Get().shortNames;
         const auto found = names.find(fw::scripted::Utf8(folder));
         return found == names.end() ? folder : fw::scripted::Utf16(found->second);
@@ -188,6 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             state.shortNames.clear();
             for (const auto& [folder, shortForm] : dialog.shortForms)
                 state.shortNames[fw::scripted::Utf8(folder)] = fw::scripted::Utf8(shortForm);
+            state.missing.clear();
+            for (const std::u16string& folder : dialog.missing)
+                state.missing.insert(fw::scripted::Utf8(folder));
             state.nextAnswer = {dialog.end.chosen, fw::scripted::Utf8(dialog.end.typed),
                                 dialog.end.error};
             const HostHandle given = kind == fuzz::Op::Export ? result : HostHandle::None;

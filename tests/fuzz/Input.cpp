@@ -257,6 +257,8 @@ DialogPlan Input::Dialog(int op) const {
         const bool named = folder < 8 && (OpAt(op, 11) >> folder & 1);
         shortForm += !named ? name : given ? Units(*given, 300, {}) : MadeUpShortName(name, folder);
         plan.shortForms[path.substr(0, i)] = shortForm;
+        if (folder < 8 && (OpAt(op, 12) >> folder & 1))
+            plan.missing.insert(path.substr(0, i));
         shortForm += path[i];
         start = i + 1;
         ++folder;

@@ -12,6 +12,7 @@
 //                  +3 callback and ID       +4 .. +8 which names the lookup refuses
 //                  +9, +10 how the dialog ends
 //                  +11 which of the first eight folders have short names
+//                  +12 which of them are not there (the platform gives no short form)
 //     112 + 40k  call k's host answers: one byte for each question the host is
 //                asked, by function and by how often it was asked (Between.cpp)
 //   records from byte 352 on, in any order: tag, index, length (2 bytes, little
@@ -73,6 +74,7 @@ struct InitPlan {
 struct DialogPlan {
     DialogEnd end;
     std::map<std::u16string, std::u16string> shortForms;
+    std::set<std::u16string> missing; // with every path below each
 };
 
 enum class Op { Init, About, Version, Export, ExportWithoutResult };

@@ -58,7 +58,7 @@ class Seed:
         at = 16 + 16 * k
         self.header[at] = kind
         names = {"heap": 1, "heap_n": 2, "how": 3, "refusing": 4, "refused": 5, "dialog": 9,
-                 "error": 10, "short": 11}
+                 "error": 10, "short": 11, "missing": 12}
         for field, value in fields.items():
             if field in names:
                 self.header[at + names[field]] = value
@@ -160,6 +160,8 @@ def seeds():
     yield "folder-short-name-given", Seed().init().export(
         typed=ivan + "\\Documents\\terrain.bmp", short=12, short_names={2: "IVAN~1"})
     yield "folder-without-a-short-name", Seed().init().export(typed=ivan + "\\terrain.bmp")
+    yield "folder-that-is-not-there", Seed().init().export(
+        typed=ivan + "\\Documents\\terrain.bmp", short=4, missing=4)
     yield "folder-short-name-outside-the-code-page", Seed().init().export(
         typed=ivan + "\\terrain.bmp", short=4, short_names={2: "\u0416~1"})
     yield "folder-short-name-too-long", Seed().init().export(
