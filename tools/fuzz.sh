@@ -73,7 +73,7 @@ fault() {
     fi
     local kind place
     kind=$(grep -m1 -oE '^==[0-9]+== ?ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*' <<<"$report" |
-        sed -e 's/^==[0-9]*== *//' -e 's/[0-9][0-9]*/N/g')
+        sed -E -e 's/^==[0-9]*== *//' -e 's/\b[0-9]+\b/N/g')
     place=$(frame "$report")
     echo "${kind:-no report on replay} at ${place:-an unknown place}"
 }

@@ -83,7 +83,7 @@ grep -q '^fault after .*, 1 findings: broken promise: the other$' <<<"$out" ||
 
 REPORT_A=$(report heap-buffer-overflow framework/CodePage.cpp:88:9)
 REPORT_B=$(report heap-buffer-overflow framework/ModuleTitle.cpp:71:13)
-REPORT_UB="${odd}framework/CString.cpp:40:7: runtime error: index 300 out of bounds for type 'char[260]'"
+REPORT_UB="${odd}framework/CString.cpp:40:7: runtime error: index 300 out of bounds for type 'char16_t[260]'"
 export REPORT_A REPORT_B REPORT_UB
 run places places "$odd/tools/fuzz.sh"
 [ "$rc" -ne 0 ] || fail "a campaign with sanitizer findings passes"
@@ -92,7 +92,7 @@ grep -q '^fault after .*, 2 findings: ERROR: AddressSanitizer: heap-buffer-overf
     fail "the fault at the first place is not named by it: $out"
 grep -q '^fault after .*, 1 findings: ERROR: AddressSanitizer: heap-buffer-overflow at framework/ModuleTitle.cpp:71:13$' <<<"$out" ||
     fail "the fault at the second place is not named by it: $out"
-grep -q "^fault after .*, 1 findings: runtime error: index N out of bounds for type 'char\[N\]' at framework/CString.cpp:40:7$" <<<"$out" ||
+grep -q "^fault after .*, 1 findings: runtime error: index N out of bounds for type 'char16_t\[N\]' at framework/CString.cpp:40:7$" <<<"$out" ||
     fail "UBSan's fault is not named by its place: $out"
 
 [ "$failures" -eq 0 ] && echo "fuzz.sh: every summary as it should be"
