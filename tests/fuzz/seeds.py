@@ -195,6 +195,10 @@ def seeds():
             dll + repeated("d" * 100 + "\\", times) + "Tervik.dll").init().op(ABOUT)
     yield "module-path-longer-than-windows-holds", Seed().module(
         dll + repeated("d" * 200 + "\\", 170) + "Tervik.dll").init().op(ABOUT)
+    # A module file given another name: with more dots, none, or nothing before the last.
+    yield "module-renamed", Seed().module(dll + "Tervik (2).old.dll").init().op(ABOUT)
+    yield "module-renamed-without-extension", Seed().module(dll + "Tervik").op(ABOUT)
+    yield "module-renamed-to-its-extension", Seed().module(dll + ".dll").op(ABOUT)
     yield "module-title-outside-the-code-page", Seed().module(dll + "\u0416.dll").op(ABOUT)
     yield "module-title-in-932", Seed(932).module(dll + "\u30bd\u5730.dll").op(ABOUT)
 
