@@ -48,9 +48,23 @@ elapsed=$(($(date +%s) - start))
 # A fault: the promise broken, or the sanitizer's (or libFuzzer's) kind of
 # error and the first frame of the product's own sources.
 root=$(cd "$(dirname "$0")/.." && pwd)/
+# The first frame in the product's sources, as file:line: the checkout's path
+# is matched as plain text, never as a pattern, for it may hold ( [ $ and more.
+frame() {
+    ROOT=$root awk '/^ +#[0-9]+ / || /: runtime error: / {
+        at = index($0, ENVIRON["ROOT"])
+        if (at == 0) next
+        rest = substr($0, at + length(ENVIRON["ROOT"]))
+        if (rest ~ /^(tests|standin|framework\/scripted)\//) next
+        sub(/:? .*/, "", rest)
+        print rest
+        exit
+    }' <<<"$1"
+}
 fault() {
     local report
-    report=$(timeout 60 "$fuzzer" -timeout=10 -rss_limit_mb=4096 "$1" 2>&1)
+    report=$(UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1 \
+        timeout 60 "$fuzzer" -timeout=10 -rss_limit_mb=4096 "$1" 2>&1)
     local promise
     promise=$(grep -m1 '^broken promise' <<<"$report")
     if [ -n "$promise" ]; then
@@ -58,8 +72,9 @@ fault() {
         return
     fi
     local kind place
-    kind=$(grep -m1 -oE '^==[0-9]+== ?ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*' <<<"$report" | sed 's/^==[0-9]*== *//')
-    place=$(grep -E '^ +#[0-9]+ .* in .*'"$root" <<<"$report" | grep -v -e "$root"tests/ -e "$root"standin/ -e "$root"framework/scripted/ -m1 | sed -n "s|.*$root\([^ ]*\).*|\1|p")
+    kind=$(grep -m1 -oE '^==[0-9]+== ?ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*' <<<"$report" |
+        sed -E -e 's/^==[0-9]*== *//' -e 's/\b[0-9]+\b/N/g')
+    place=$(frame "$report")
     echo "${kind:-no report on replay} at ${place:-an unknown place}"
 }
 declare -A first=() count=()
